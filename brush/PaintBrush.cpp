@@ -1,0 +1,120 @@
+#include "brush/PaintBrush.h"
+
+#include "brush/AlgorithmCatalogue.h"
+
+#include <numeric>
+
+PaintBrush::PaintBrush(RenderList &renderList)
+    : rl(renderList), state(std::make_shared<BrushState>()), randomSource(std::random_device{}())
+{
+}
+
+void PaintBrush::resetlistlinks(std::shared_ptr<const FrequencyList> freqlist)
+{
+    std::lock_guard<std::mutex> guard(brushLock);
+    fl = std::move(freqlist);
+    runState = state;
+}
+
+void PaintBrush::draw(const FreqEntry &data, int datapos, double spectdata)
+{
+    const AlgorithmInfo *info = algorithmByNumber(currentAlgorithm);
+    if (!info || data.empty())
+        return;
+    double second = 0;
+    if (info->input == SecondInput::ChunkIndex)
+        second = datapos;
+    else if (info->input == SecondInput::SpectrumLevel)
+        second = spectdata;
+    std::lock_guard<std::mutex> guard(brushLock);
+    (this->*info->operation)(data, second);
+}
+
+void PaintBrush::resetTo(BrushState fresh)
+{
+    std::lock_guard<std::mutex> guard(brushLock);
+    state = std::make_shared<BrushState>(std::move(fresh));
+}
+
+void PaintBrush::SetAlg2345() { resetTo({StrokeState{}, {}, {}}); }
+void PaintBrush::SetAlg6() { resetTo({VoidState{}, {}, {}}); }
+void PaintBrush::SetAlg7() { resetTo({VortexState{}, {}, {}}); }
+void PaintBrush::SetAlg8() { resetTo({SnakeState{}, {}, {}}); }
+void PaintBrush::SetAlg9() { resetTo({StackerState{}, {}, {}}); }
+void PaintBrush::SetAlg10() { resetTo({CirclesState{}, {}, {}}); }
+
+BrushState &PaintBrush::runRecord()
+{
+    return runState ? *runState : *state;
+}
+
+template <class S> S &PaintBrush::record()
+{
+    BrushState &current = runRecord();
+    if (!std::holds_alternative<S>(current.RLData))
+        current = BrushState{S{}, {}, {}};
+    return std::get<S>(current.RLData);
+}
+
+void PaintBrush::seedRandom(std::uint64_t seed)
+{
+    std::lock_guard<std::mutex> guard(brushLock);
+    randomSource.seed(seed);
+}
+
+BrushState PaintBrush::stateSnapshot() const
+{
+    std::lock_guard<std::mutex> guard(brushLock);
+    return *state;
+}
+
+ShapeRecord PaintBrush::makePoint(double x, double y, const QColor &col)
+{
+    return {Point, {x, y, 0, 0, 0, 0}, false, col};
+}
+
+ShapeRecord PaintBrush::makeLine(double x1, double y1, double x2, double y2, const QColor &col)
+{
+    return {Line, {x1, y1, x2, y2, 0, 0}, false, col};
+}
+
+ShapeRecord PaintBrush::makeCircle(double cx, double cy, double rad, bool fill, const QColor &col)
+{
+    return {Circle, {cx, cy, rad, 0, 0, 0}, fill, col};
+}
+
+ShapeRecord PaintBrush::makeRectangle(double ULx, double ULy, double LRx, double LRy, bool fill, const QColor &col)
+{
+    return {Rectangle, {ULx, ULy, LRx, LRy, 0, 0}, fill, col};
+}
+
+ShapeRecord PaintBrush::makeTriangle(double x1, double y1, double x2, double y2, double x3, double y3, bool fill,
+                                     const QColor &col)
+{
+    return {Triangle, {x1, y1, x2, y2, x3, y3}, fill, col};
+}
+
+// Frequency Dots: one red dot per chunk, left to right in time, height by the mean peak frequency.
+void PaintBrush::algorithm1(const FreqEntry &data, double datapos)
+{
+    const double n = fl ? static_cast<double>(fl->size()) : 0.0;
+    if (n <= 0)
+        return;
+    const double x = 2.0 * datapos / n - 1.0;
+    const double mean = std::accumulate(data.begin(), data.end(), 0.0) / static_cast<double>(data.size());
+    const double y = mean / 2000.0;
+    rl.add(makeCircle(x, y - 0.5, 0.01, true, QColor::fromRgbF(1, 0, 0, 1)));
+}
+
+// The algorithms below arrive with their own changes.
+void PaintBrush::algorithm2(const FreqEntry &, double) {}
+void PaintBrush::algorithm3(const FreqEntry &, double) {}
+void PaintBrush::algorithm4(const FreqEntry &, double) {}
+void PaintBrush::algorithm5(const FreqEntry &, double) {}
+void PaintBrush::algorithm6(const FreqEntry &, double) {}
+void PaintBrush::algorithm7(const FreqEntry &, double) {}
+void PaintBrush::algorithm8(const FreqEntry &, double) {}
+void PaintBrush::algorithm9(const FreqEntry &, double) {}
+void PaintBrush::algorithm10(const FreqEntry &, double) {}
+void PaintBrush::algorithm11(const FreqEntry &, double) {}
+void PaintBrush::algorithm12(const FreqEntry &, double) {}

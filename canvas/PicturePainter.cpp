@@ -1,0 +1,123 @@
+#include "canvas/PicturePainter.h"
+
+#include "canvas/RiemannFill.h"
+
+#include <QLine>
+#include <QPainter>
+#include <QRect>
+
+PicturePainter::PicturePainter(int width, int height, double zoom, QPointF panOffset)
+    : w(width), h(height), zoomfactor(zoom), center(panOffset)
+{
+    updateScreenBounds();
+}
+
+void PicturePainter::updateScreenBounds()
+{
+    double hx = 1.0;
+    double hy = 1.0;
+    if (w >= h)
+        hx = static_cast<double>(w) / h;
+    else
+        hy = static_cast<double>(h) / w;
+    hx *= 1.0 / zoomfactor;
+    hy *= 1.0 / zoomfactor;
+    screenBounds = {center.x() - hx, center.x() + hx, center.y() - hy, center.y() + hy};
+}
+
+QPoint PicturePainter::XYtoQPoint(double x, double y) const
+{
+    const double xr = screenBounds[1] - screenBounds[0];
+    const double yr = screenBounds[3] - screenBounds[2];
+    const double px = (x + center.x()) / xr * w + w / 2.0;
+    const double py = (center.y() - y) / yr * h + h / 2.0;
+    // Truncation toward zero, as the static_cast does: 399.9 -> 399, -0.7 -> 0.
+    return QPoint(static_cast<int>(px), static_cast<int>(py));
+}
+
+void PicturePainter::paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor)
+{
+    updateScreenBounds();
+    const auto guard = rl.lock();
+    qp.fillRect(0, 0, w, h, backgroundcolor);
+    const int n = rl.length();
+    for (int i = 0; i < n; ++i)
+        renderRecord(qp, *rl.get(i));
+    qp.setPen(QColor(0, 0, 0, 255));
+    qp.drawRect(0, 0, w - 1, h - 1);
+}
+
+void PicturePainter::renderRecord(QPainter &qp, const ShapeRecord &obj) const
+{
+    switch (obj.kind) {
+    case Point: RenderPoint(qp, obj); break;
+    case Line: RenderLine(qp, obj); break;
+    case Circle: RenderCircle(qp, obj); break;
+    case Rectangle: RendeRectangle(qp, obj); break;
+    case Triangle: RenderTriangle(qp, obj); break;
+    default: break;
+    }
+}
+
+void PicturePainter::RenderPoint(QPainter &qp, const ShapeRecord &obj) const
+{
+    qp.setPen(obj.col);
+    qp.drawPoint(XYtoQPoint(obj.geometry[0], obj.geometry[1]));
+}
+
+void PicturePainter::RenderLine(QPainter &qp, const ShapeRecord &obj) const
+{
+    const auto &g = obj.geometry;
+    qp.setPen(obj.col);
+    qp.drawLine(QLine(XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3])));
+}
+
+void PicturePainter::RenderCircle(QPainter &qp, const ShapeRecord &obj) const
+{
+    const double cx = obj.geometry[0];
+    const double cy = obj.geometry[1];
+    const double rad = obj.geometry[2];
+    const QRect r(XYtoQPoint(cx - rad, cy + rad), XYtoQPoint(cx + rad, cy - rad));
+    qp.setPen(obj.col);
+    if (obj.fill) {
+        qp.setBrush(obj.col);
+        qp.drawEllipse(r);
+        // The brush stays transparent for the rest of the pass, so later outlines stay hollow.
+        qp.setBrush(QColor(0, 0, 0, 0));
+    } else {
+        qp.drawEllipse(r);
+    }
+}
+
+void PicturePainter::RendeRectangle(QPainter &qp, const ShapeRecord &obj) const
+{
+    const auto &g = obj.geometry;
+    const QRect r(XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]));
+    qp.setPen(obj.col);
+    if (obj.fill)
+        qp.fillRect(r, obj.col);
+    else
+        qp.drawRect(r);
+}
+
+void PicturePainter::RenderTriangle(QPainter &qp, const ShapeRecord &obj) const
+{
+    if (obj.fill) {
+        RiemannFill(qp, obj);
+        return;
+    }
+    const auto &g = obj.geometry;
+    const auto side = [&](int a, int b) {
+        ShapeRecord line{Line, {g[2 * a], g[2 * a + 1], g[2 * b], g[2 * b + 1], 0, 0}, false, obj.col};
+        RenderLine(qp, line);
+    };
+    side(0, 1);
+    side(1, 2);
+    side(2, 0);
+}
+
+void PicturePainter::RiemannFill(QPainter &qp, const ShapeRecord &obj) const
+{
+    for (const ShapeRecord &strip : riemannStrips(obj))
+        RendeRectangle(qp, strip);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "canvas/RenderList.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QPointF>
+
+#include <array>
+
+class QPainter;
+
+// Paints a render list onto any QPainter device of w x h pixels. The view window shows the square
+// [-1, 1] x [-1, 1] on the shorter side at zoom 1, scaled by the zoom factor and shifted by the pan
+// offset `center`. Used by the on-screen canvas, the print canvas and the command-line renderer, so
+// every picture is painted by the same rules.
+class PicturePainter {
+public:
+    PicturePainter(int width, int height, double zoomfactor = 1.0, QPointF center = QPointF(0, 0));
+
+    // One full paint pass: holds the list's lock throughout, fills the background, draws every
+    // record in list order and a one-pixel black border.
+    void paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor);
+
+    void updateScreenBounds();
+    QPoint XYtoQPoint(double x, double y) const;
+
+    void RenderPoint(QPainter &qp, const ShapeRecord &obj) const;
+    void RenderLine(QPainter &qp, const ShapeRecord &obj) const;
+    void RenderCircle(QPainter &qp, const ShapeRecord &obj) const;
+    void RendeRectangle(QPainter &qp, const ShapeRecord &obj) const;
+    void RenderTriangle(QPainter &qp, const ShapeRecord &obj) const;
+    void RiemannFill(QPainter &qp, const ShapeRecord &obj) const;
+
+    // Draws one record by its kind code; unknown kinds draw nothing.
+    void renderRecord(QPainter &qp, const ShapeRecord &obj) const;
+
+    // [xmin, xmax, ymin, ymax] of the view window in world coordinates.
+    const std::array<double, 4> &screen() const { return screenBounds; }
+
+private:
+    int w;
+    int h;
+    double zoomfactor;
+    QPointF center;
+    std::array<double, 4> screenBounds{-1, 1, -1, 1};
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "canvas/ShapeRecord.h"
+
+#include <mutex>
+#include <vector>
+
+// The picture: shape records in the order they were appended; later records paint over earlier ones.
+// One lock guards the records. `add` and `clear` take it themselves; a paint pass takes it with
+// `lock()` for its whole length and then reads with `length` and `get`, which do not lock.
+class RenderList {
+public:
+    void add(const ShapeRecord &item);
+    void clear();
+
+    // Only while holding the lock from `lock()`.
+    int length() const;
+    const ShapeRecord *get(int i) const; // nullptr when i is outside [0, length)
+
+    std::unique_lock<std::mutex> lock() const;
+
+private:
+    mutable std::mutex mutex;
+    std::vector<ShapeRecord> renderlist;
+};
