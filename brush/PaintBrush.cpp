@@ -2,10 +2,17 @@
 
 #include "brush/AlgorithmCatalogue.h"
 
+#include "brush/ColorfulVoid.h"
+#include "brush/IlluminateSnake.h"
+#include "brush/Scatters.h"
+#include "brush/Strokes.h"
+#include "brush/TriangleStacker.h"
+#include "brush/Vortex.h"
+
 #include <numeric>
 
 PaintBrush::PaintBrush(RenderList &renderList)
-    : rl(renderList), state(std::make_shared<BrushState>()), randomSource(std::random_device{}())
+    : rl(renderList), state(std::make_shared<BrushState>())
 {
 }
 
@@ -106,15 +113,27 @@ void PaintBrush::algorithm1(const FreqEntry &data, double datapos)
     rl.add(makeCircle(x, y - 0.5, 0.01, true, QColor::fromRgbF(1, 0, 0, 1)));
 }
 
-// The algorithms below arrive with their own changes.
-void PaintBrush::algorithm2(const FreqEntry &, double) {}
-void PaintBrush::algorithm3(const FreqEntry &, double) {}
-void PaintBrush::algorithm4(const FreqEntry &, double) {}
-void PaintBrush::algorithm5(const FreqEntry &, double) {}
-void PaintBrush::algorithm6(const FreqEntry &, double) {}
-void PaintBrush::algorithm7(const FreqEntry &, double) {}
-void PaintBrush::algorithm8(const FreqEntry &, double) {}
-void PaintBrush::algorithm9(const FreqEntry &, double) {}
-void PaintBrush::algorithm10(const FreqEntry &, double) {}
-void PaintBrush::algorithm11(const FreqEntry &, double) {}
-void PaintBrush::algorithm12(const FreqEntry &, double) {}
+void PaintBrush::algorithm2(const FreqEntry &data, double datapos) { dynamite(record<StrokeState>(), data, datapos, rl); }
+void PaintBrush::algorithm3(const FreqEntry &data, double datapos) { ballOfYarn(record<StrokeState>(), data, datapos, rl); }
+void PaintBrush::algorithm4(const FreqEntry &data, double spect) { threeDSymmetry(record<StrokeState>(), data, spect, rl); }
+void PaintBrush::algorithm5(const FreqEntry &data, double spect) { spirograph(record<StrokeState>(), data, spect, rl); }
+
+void PaintBrush::algorithm6(const FreqEntry &data, double spect)
+{
+    VoidState &s = record<VoidState>();
+    colorfulVoid(s, runRecord().TriangleList, data, spect, rl);
+}
+
+void PaintBrush::algorithm7(const FreqEntry &data, double spect) { vortex(record<VortexState>(), data, spect, rl); }
+void PaintBrush::algorithm8(const FreqEntry &data, double spect) { illuminateSnake(record<SnakeState>(), data, spect, rl); }
+
+void PaintBrush::algorithm9(const FreqEntry &data, double spect)
+{
+    StackerState &s = record<StackerState>();
+    BrushState &stores = runRecord();
+    triangleStacker(s, stores.TriangleList, stores.LineList, data, spect, randomSource, rl);
+}
+
+void PaintBrush::algorithm10(const FreqEntry &data, double spect) { spiralingCircles(record<CirclesState>(), data, spect, rl); }
+void PaintBrush::algorithm11(const FreqEntry &data, double datapos) { circulatingSquares(data, datapos, rl); }
+void PaintBrush::algorithm12(const FreqEntry &data, double) { sporadicSquares(data, randomSource, rl); }

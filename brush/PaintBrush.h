@@ -1,6 +1,7 @@
 #pragma once
 
 #include "brush/BrushState.h"
+#include "brush/RandomSource.h"
 #include "canvas/RenderList.h"
 
 #include <QColor>
@@ -9,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <random>
 
 // Turns each chunk's numbers into shape records with the selected drawing algorithm. One brush
 // lives as long as the main window. The brush lock guards the algorithm state; `draw` holds it for
@@ -78,5 +78,5 @@ private:
     std::shared_ptr<const FrequencyList> fl;
     std::shared_ptr<BrushState> state;
     std::shared_ptr<BrushState> runState;
-    std::mt19937_64 randomSource;
+    RandomSource randomSource;
 };

@@ -1,0 +1,3 @@
+#include "brush/ColorfulVoid.h"
+
+void colorfulVoid(VoidState &, std::vector<BrushTriangle> &, const FreqEntry &, double, RenderList &) {}

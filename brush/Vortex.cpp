@@ -1,0 +1,3 @@
+#include "brush/Vortex.h"
+
+void vortex(VortexState &, const FreqEntry &, double, RenderList &) {}
