@@ -1,0 +1,334 @@
+#include "app/Sonoquill.h"
+
+#include "canvas/ObjectListViewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include <cmath>
+
+Sonoquill::Sonoquill() : QMainWindow(nullptr)
+{
+    setAcceptDrops(true);
+    version = QStringLiteral("1.1.1");
+    program_title = QStringLiteral("Sonoquill");
+    if (QStyleFactory::keys().contains(QStringLiteral("Fusion")))
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    clipboard = QApplication::clipboard();
+    initializeUI();
+    timer = new QTimer(this);
+    timer->setInterval(1000);
+    connect(timer, &QTimer::timeout, this, &Sonoquill::AnimateRecordButton);
+}
+
+QString Sonoquill::resource_path(const QString &relativePath) const
+{
+    // Installed: the data directory beside the program's bin directory. Build tree: the icons are
+    // copied next to the programs. Otherwise the working directory, as when run from the sources.
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QStringList roots{QDir(appDir).filePath(QStringLiteral("../" SONOQUILL_DATA_SUBDIR)), appDir};
+    for (const QString &root : roots) {
+        const QString candidate = QDir(root).absoluteFilePath(relativePath);
+        if (QFileInfo::exists(candidate))
+            return QDir::cleanPath(candidate);
+    }
+    return QDir::current().absoluteFilePath(relativePath);
+}
+
+void Sonoquill::updateProgramWindowTitle()
+{
+    QString title = program_title;
+    if (!titleoverridetext.isEmpty())
+        title += QStringLiteral(" - ") + titleoverridetext;
+    else if (!loadedFilename.isEmpty())
+        title += QStringLiteral(" - ") + loadedFilename;
+    setWindowTitle(title);
+}
+
+void Sonoquill::initializeUI()
+{
+    canvas = new ObjectListViewer(this, rl);
+    setMinimumSize(950, 700);
+    updateProgramWindowTitle();
+    setWindowIcon(QIcon(resource_path(QStringLiteral("icons/Logo-Blackv2.png"))));
+
+    const auto makeButton = [this](const QString &caption, const QString &style) {
+        auto *button = new QPushButton(caption, this);
+        button->setStyleSheet(style);
+        return button;
+    };
+    clearButton = makeButton(QStringLiteral("Clear Image"), QStringLiteral("Background-color: #d1e7f0"));
+    connect(clearButton, &QPushButton::clicked, this, &Sonoquill::clearImage);
+    ColorButton = makeButton(QStringLiteral("Background Color"), QStringLiteral("Background-color: #fac8c9"));
+    connect(ColorButton, &QPushButton::clicked, canvas, &ObjectListViewer::SetBackCol);
+    DirectorySelect = makeButton(QStringLiteral("Open Directory"), QStringLiteral("Background-color: #f5f0d0"));
+    connect(DirectorySelect, &QPushButton::clicked, this, &Sonoquill::openDirectory);
+
+    algorithmNum = new QComboBox(this);
+    ChosenFile = new QComboBox(this);
+    ChosenFile->addItems(loadedFiles);
+    for (const AlgorithmInfo &info : algorithmCatalogue())
+        algorithmNum->addItem(QString::fromLatin1(info.name));
+    // Connected only now, so filling the combos at start-up runs no handler.
+    connect(algorithmNum, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Sonoquill::resetRLData);
+    connect(ChosenFile, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Sonoquill::SetFile);
+
+    chunkSize = new QComboBox(this);
+    fillChunkSizes(ChunkSizeList::Long, 4);
+
+    createMenu();
+    createToolBar();
+    createLeftToolBar();
+    setCentralWidget(canvas);
+    show();
+}
+
+void Sonoquill::fillChunkSizes(ChunkSizeList list, int selectIndex)
+{
+    ChunkSizesList = chunkSizes(list);
+    chunkSize->clear();
+    for (int size : ChunkSizesList)
+        chunkSize->addItem(QString::number(size));
+    chunkSize->setCurrentIndex(selectIndex);
+}
+
+int Sonoquill::selectedChunkSize() const
+{
+    const int index = chunkSize->currentIndex();
+    if (index < 0 || index >= static_cast<int>(ChunkSizesList.size()))
+        return ChunkSizesList.front();
+    return ChunkSizesList[static_cast<size_t>(index)];
+}
+
+QAction *Sonoquill::makeAction(const QString &text, const QString &icon, const QString &statusTip)
+{
+    auto *action = new QAction(text, this);
+    if (!icon.isEmpty())
+        action->setIcon(QIcon(resource_path(icon)));
+    action->setStatusTip(statusTip);
+    return action;
+}
+
+void Sonoquill::createMenu()
+{
+    file_open_act = makeAction(QStringLiteral("&Open Wav File..."), QStringLiteral("icons/48x48/OpenFile.png"),
+                               QStringLiteral("Open a wav file for rendering."));
+    file_open_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    connect(file_open_act, &QAction::triggered, this, &Sonoquill::openFile);
+
+    properties_act = makeAction(QStringLiteral("File &Information..."), QStringLiteral("icons/48x48/InfoCard.png"),
+                                QStringLiteral("View the wav file information."));
+    connect(properties_act, &QAction::triggered, this, &Sonoquill::SoundDataProperties);
+
+    render_act = makeAction(QStringLiteral("&Render"), QStringLiteral("icons/48x48/Brush-Purple.png"),
+                            QStringLiteral("Render the image."));
+    connect(render_act, &QAction::triggered, this, &Sonoquill::renderImage);
+
+    play_act = makeAction(QStringLiteral("Render and &Play"), QStringLiteral("icons/48x48/Play.png"),
+                          QStringLiteral("Render the image while playing the wav file."));
+    connect(play_act, &QAction::triggered, this, &Sonoquill::PlaySoundData);
+
+    stop_act = makeAction(QStringLiteral("&Stop Render"), QStringLiteral("icons/48x48/Stop-Center.png"),
+                          QStringLiteral("Stop the rendering of the image."));
+    connect(stop_act, &QAction::triggered, this, &Sonoquill::StopSoundData);
+
+    exit_act = makeAction(QStringLiteral("E&xit"), QString(), QStringLiteral("Shut down the application."));
+    connect(exit_act, &QAction::triggered, this, &QWidget::close);
+
+    record_act = makeAction(QStringLiteral("&Record"), QStringLiteral("icons/48x48/Record.png"),
+                            QStringLiteral("Record sound and render image."));
+    connect(record_act, &QAction::triggered, this, &Sonoquill::RecordSoundData);
+
+    stoprecord_act = makeAction(QStringLiteral("&Stop Recording"), QStringLiteral("icons/48x48/Pause.png"),
+                                QStringLiteral("Stop recording."));
+    connect(stoprecord_act, &QAction::triggered, this, &Sonoquill::StopRecordData);
+
+    saverecording_act = makeAction(QStringLiteral("&Save Recording"), QStringLiteral("icons/48x48/Download.png"),
+                                   QStringLiteral("Save recorded sound to wav file."));
+    connect(saverecording_act, &QAction::triggered, this, &Sonoquill::SaveRecording);
+
+    copyImage_act = makeAction(QStringLiteral("Copy &Image"), QStringLiteral("icons/48x48/Copy.png"),
+                               QStringLiteral("Copy the image to the clipboard."));
+    copyImage_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    connect(copyImage_act, &QAction::triggered, this, &Sonoquill::copyImageToClipboard);
+
+    saveImage_act = makeAction(QStringLiteral("Save Image &As..."), QStringLiteral("icons/48x48/Download-Blue.png"),
+                               QStringLiteral("Save the image."));
+    connect(saveImage_act, &QAction::triggered, this, &Sonoquill::saveAsImage);
+
+    printImage_act = makeAction(QStringLiteral("&Print..."), QStringLiteral("icons/48x48/Printer.png"),
+                                QStringLiteral("Print the image."));
+    printImage_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    connect(printImage_act, &QAction::triggered, this, &Sonoquill::printImage);
+
+    printPreviewImage_act = makeAction(QStringLiteral("Print Pre&view..."),
+                                       QStringLiteral("icons/48x48/Printer-View.png"),
+                                       QStringLiteral("Print preview the image."));
+    connect(printPreviewImage_act, &QAction::triggered, this, &Sonoquill::printPreviewImage);
+
+    resetCenter_act = makeAction(QStringLiteral("Reset Center"), QStringLiteral("icons/48x48/Center.png"),
+                                 QStringLiteral("Reset the center to the origin."));
+    connect(resetCenter_act, &QAction::triggered, canvas, &ObjectListViewer::resetCenter);
+
+    resetZoom_act = makeAction(QStringLiteral("Reset Zoom"), QStringLiteral("icons/48x48/Zoom.png"),
+                               QStringLiteral("Reset the zoom factor to 1."));
+    connect(resetZoom_act, &QAction::triggered, canvas, &ObjectListViewer::resetZoom);
+
+    resetCenterZoom_act = makeAction(QStringLiteral("Reset Center and Zoom"), QStringLiteral("icons/48x48/ZoomCenter.png"),
+                                     QStringLiteral("Reset the center to the origin and zoom factor to 1."));
+    connect(resetCenterZoom_act, &QAction::triggered, canvas, &ObjectListViewer::resetCenterAndZoom);
+
+    help_about_act = makeAction(QStringLiteral("&About..."), QStringLiteral("icons/48x48/Information.png"),
+                                QStringLiteral("Information about the program."));
+    connect(help_about_act, &QAction::triggered, this, &Sonoquill::aboutDialog);
+
+    website_link = makeAction(QStringLiteral("&Help Webpage"), QStringLiteral("icons/48x48/Help.png"),
+                              QStringLiteral("Opens Help Page on Sonoquill Website"));
+    connect(website_link, &QAction::triggered, this, &Sonoquill::openURL);
+
+    QMenuBar *bar = menuBar();
+    bar->setNativeMenuBar(false);
+
+    QMenu *fileMenu = bar->addMenu(QStringLiteral("&File"));
+    fileMenu->addActions({file_open_act, properties_act, render_act, play_act, stop_act});
+    fileMenu->addSeparator();
+    fileMenu->addAction(exit_act);
+
+    QMenu *recordMenu = bar->addMenu(QStringLiteral("&Record"));
+    recordMenu->addActions({record_act, stoprecord_act, saverecording_act});
+
+    QMenu *imageMenu = bar->addMenu(QStringLiteral("&Image"));
+    imageMenu->addActions({copyImage_act, saveImage_act});
+    imageMenu->addSeparator();
+    imageMenu->addActions({printImage_act, printPreviewImage_act});
+    imageMenu->addSeparator();
+    imageMenu->addActions({resetCenter_act, resetZoom_act, resetCenterZoom_act});
+    imageMenu->addSeparator();
+
+    QMenu *helpMenu = bar->addMenu(QStringLiteral("&Help"));
+    helpMenu->addActions({help_about_act, website_link});
+}
+
+void Sonoquill::createToolBar()
+{
+    QToolBar *toolbar = new QToolBar(QStringLiteral("Main Toolbar"), this);
+    toolbar->setStyleSheet(QStringLiteral("QToolBar{spacing:7px;}"));
+    const QSize size = toolbar->iconSize();
+    toolbar->setIconSize(QSize(static_cast<int>(std::lround(size.width() * 0.9)),
+                               static_cast<int>(std::lround(size.height() * 0.9))));
+    addToolBar(toolbar);
+    toolbar->addActions({file_open_act, render_act, play_act, stop_act});
+    toolbar->addSeparator();
+    toolbar->addActions({record_act, stoprecord_act, saverecording_act});
+    toolbar->addSeparator();
+    toolbar->addActions({copyImage_act, saveImage_act, printImage_act, printPreviewImage_act});
+    toolbar->addSeparator();
+    toolbar->addAction(help_about_act);
+    toolbar->addSeparator();
+}
+
+void Sonoquill::createLeftToolBar()
+{
+    auto *dock = new QDockWidget(QString(), this);
+    dock->setStyleSheet(QStringLiteral("QDockWidget::title{background : lightblue;}"));
+    dock->setFeatures(QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetMovable);
+    dock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+
+    auto *content = new QWidget(dock);
+    auto *layout = new QHBoxLayout(content);
+    const auto label = [content](const QString &text) { return new QLabel(text, content); };
+    layout->addStretch(0);
+    layout->addWidget(clearButton, 0, Qt::AlignRight);
+    layout->addWidget(label(QStringLiteral("Algorithm:")), 0, Qt::AlignRight);
+    layout->addWidget(algorithmNum, 0);
+    layout->addWidget(label(QStringLiteral("Chunk Size:")), 0, Qt::AlignRight);
+    layout->addWidget(chunkSize, 0, Qt::AlignLeft);
+    layout->addWidget(DirectorySelect, 0, Qt::AlignRight);
+    layout->addWidget(label(QStringLiteral("File Choice:")), 0, Qt::AlignRight);
+    layout->addWidget(ChosenFile, 0, Qt::AlignLeft);
+    layout->addWidget(ColorButton, 0, Qt::AlignLeft);
+    layout->addStretch(0);
+    dock->setWidget(content);
+    addDockWidget(Qt::TopDockWidgetArea, dock);
+}
+
+void Sonoquill::clearImage()
+{
+    rl.clear();
+    canvas->update();
+}
+
+void Sonoquill::aboutDialog()
+{
+    QMessageBox::about(this, program_title + QStringLiteral("  Version ") + version,
+                       program_title + QStringLiteral(": pictures painted from sound.\n") +
+                           QStringLiteral("Version ") + version + QStringLiteral("\n") +
+                           QStringLiteral("Free software under the GNU General Public License, version 3 or later.\n") +
+                           QStringLiteral("Built with Qt, PortAudio and FFTW."));
+}
+
+void Sonoquill::openURL()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("https://" SONOQUILL_HELP_HOST "/sonoquill/Help.html")));
+}
+
+// Selecting an algorithm resets its state and offers the chunk sizes it works with, keeping the
+// user's size where the new list has it.
+void Sonoquill::resetRLData()
+{
+    const int a = algorithmNum->currentIndex();
+    const AlgorithmInfo *info = algorithmByNumber(a + 1);
+    if (!info)
+        return;
+    if (info->reset)
+        (paintbrush.*(info->reset))();
+
+    const int c = chunkSize->currentIndex();
+    const bool showingLong = ChunkSizesList.front() == chunkSizes(ChunkSizeList::Long).front();
+    if (info->chunkSizes == ChunkSizeList::Short) {
+        const int index = !showingLong ? c : (c >= 5 && c <= 7 ? c - 4 : 0);
+        fillChunkSizes(ChunkSizeList::Short, index);
+    } else {
+        const int index = showingLong ? c : (c >= 1 && c <= 3 ? c + 4 : 4);
+        fillChunkSizes(ChunkSizeList::Long, index);
+    }
+}
+
+Sonoquill::~Sonoquill() = default;
+
+void Sonoquill::openFile() {}
+bool Sonoquill::checkFile() { return false; }
+void Sonoquill::renderImage() {}
+void Sonoquill::PlaySoundData() {}
+void Sonoquill::StopSoundData() {}
+void Sonoquill::RecordSoundData() {}
+void Sonoquill::StopRecordData() {}
+void Sonoquill::SaveRecording() {}
+void Sonoquill::AnimateRecordButton() {}
+void Sonoquill::StopAnimateRecordButton() {}
+void Sonoquill::openDirectory() {}
+void Sonoquill::SetFile() {}
+void Sonoquill::SoundDataProperties() {}
+void Sonoquill::copyImageToClipboard() {}
+void Sonoquill::saveAsImage() {}
+void Sonoquill::printImage() {}
+void Sonoquill::printPreviewImage() {}
+void Sonoquill::printPreview(QPrinter *) {}
+void Sonoquill::dragEnterEvent(QDragEnterEvent *) {}
+void Sonoquill::dropEvent(QDropEvent *) {}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "brush/AlgorithmCatalogue.h"
+#include "brush/BrushState.h"
+#include "brush/PaintBrush.h"
+#include "canvas/RenderList.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QClipboard;
+class QComboBox;
+class QPrinter;
+class QPushButton;
+class QTimer;
+class ObjectListViewer;
+class SoundWorker;
+
+// The main window: owns the picture, the brush, the canvas and the state of the current run, builds
+// every control and keeps the title.
+class Sonoquill : public QMainWindow {
+    Q_OBJECT
+public:
+    Sonoquill();
+    ~Sonoquill() override;
+
+    QString version;
+    QString program_title;
+    const int RECORDCHANNELS = 2;
+    const int RECORDRATE = 44100;
+    const int RECORDSAMPLEBYTES = 2; // signed 16-bit samples
+    std::optional<QByteArray> fullrecording;
+    std::shared_ptr<const FrequencyList> freqlist;
+    std::shared_ptr<const std::vector<double>> SpectList;
+    QClipboard *clipboard = nullptr;
+    RenderList rl;
+    PaintBrush paintbrush{rl};
+    QString loadedFilename;
+    QStringList loadedFiles;
+    QString titleoverridetext;
+    // The running (or last started) worker; empty when none runs.
+    std::shared_ptr<SoundWorker> music_thread;
+    bool flag = true;
+    QTimer *timer = nullptr;
+
+    ObjectListViewer *canvas = nullptr;
+    QPushButton *clearButton = nullptr;
+    QPushButton *ColorButton = nullptr;
+    QPushButton *DirectorySelect = nullptr;
+    QComboBox *algorithmNum = nullptr;
+    QComboBox *ChosenFile = nullptr;
+    QComboBox *chunkSize = nullptr;
+    std::vector<int> ChunkSizesList;
+
+    QAction *file_open_act = nullptr;
+    QAction *properties_act = nullptr;
+    QAction *render_act = nullptr;
+    QAction *play_act = nullptr;
+    QAction *stop_act = nullptr;
+    QAction *exit_act = nullptr;
+    QAction *record_act = nullptr;
+    QAction *stoprecord_act = nullptr;
+    QAction *saverecording_act = nullptr;
+    QAction *copyImage_act = nullptr;
+    QAction *saveImage_act = nullptr;
+    QAction *printImage_act = nullptr;
+    QAction *printPreviewImage_act = nullptr;
+    QAction *resetCenter_act = nullptr;
+    QAction *resetZoom_act = nullptr;
+    QAction *resetCenterZoom_act = nullptr;
+    QAction *help_about_act = nullptr;
+    QAction *website_link = nullptr;
+
+    QString resource_path(const QString &relativePath) const;
+    void updateProgramWindowTitle();
+    bool checkFile();
+    // The chunk size the chunk-size combo selects.
+    int selectedChunkSize() const;
+
+public slots:
+    void clearImage();
+    void aboutDialog();
+    void openURL();
+    void resetRLData();
+    void openFile();
+    void renderImage();
+    void PlaySoundData();
+    void StopSoundData();
+    void RecordSoundData();
+    void StopRecordData();
+    void SaveRecording();
+    void AnimateRecordButton();
+    void StopAnimateRecordButton();
+    void openDirectory();
+    void SetFile();
+    void SoundDataProperties();
+    void copyImageToClipboard();
+    void saveAsImage();
+    void printImage();
+    void printPreviewImage();
+    void printPreview(QPrinter *printer);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void initializeUI();
+    void createMenu();
+    void createToolBar();
+    void createLeftToolBar();
+    QAction *makeAction(const QString &text, const QString &icon, const QString &statusTip);
+    void fillChunkSizes(ChunkSizeList list, int selectIndex);
+};
