@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+// One channel chunk's spectrum: N/2 + 1 magnitudes and the frequency of each bin in Hz.
+struct Spectrum {
+    std::vector<double> magnitudes;
+    std::vector<double> frequencies;
+};
+
+// Forward real-input FFTs of chunks. Keeps one FFTW plan and its buffers per chunk size,
+// planned on first use and reused for every later chunk of that size. One analyser serves one
+// thread; analysers on different threads may plan at the same time.
+class SpectrumAnalyser {
+public:
+    SpectrumAnalyser();
+    ~SpectrumAnalyser();
+    SpectrumAnalyser(const SpectrumAnalyser &) = delete;
+    SpectrumAnalyser &operator=(const SpectrumAnalyser &) = delete;
+
+    // |X_k| for k = 0 … N/2 of the unnormalised transform of data (no window, mean kept), and
+    // bin frequencies k × s with s = 1 / (N × (1 / samplingfreq)). Empty data gives empty arrays.
+    Spectrum getSpectrum(const std::vector<double> &data, double samplingfreq);
+    // The same for the n values at data, reusing out's storage.
+    void getSpectrum(const double *data, int n, double samplingfreq, Spectrum &out);
+
+private:
+    struct Plan;
+    Plan &planFor(int n);
+
+    std::vector<std::unique_ptr<Plan>> m_plans;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "sound/WavHeader.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// A WAV file opened for frames: header fields, then raw frames in their stored order.
+// Used from one thread at a time (playback reads on its worker).
+class WavFrameReader {
+public:
+    WavFrameReader() = default;
+    WavFrameReader(const WavFrameReader &) = delete;
+    WavFrameReader &operator=(const WavFrameReader &) = delete;
+
+    // Opens the file and reads its header; false (with errorString()) when it is not readable.
+    // Opening again first closes the file open before.
+    bool open(const QString &path);
+    void close();
+    bool isOpen() const { return m_file.isOpen(); }
+    QString errorString() const { return m_error; }
+
+    int channels() const { return m_header.channels; }
+    int sampleWidth() const { return m_header.sampleWidth; }
+    int sampleRate() const { return m_header.sampleRate; }
+    qint64 frameCount() const { return m_header.frames; }
+    int blockAlign() const { return m_header.blockAlign(); }
+    qint64 position() const { return m_position; }
+
+    // The next n frames as stored (n × blockAlign() bytes), fewer at the end of the data, none
+    // once it is used up, on an error or when the reader is closed.
+    QByteArray readFrames(qint64 n);
+    // Goes back to the first frame; false when no file is open.
+    bool rewind();
+
+private:
+    QFile m_file;
+    WavHeader m_header;
+    qint64 m_position = 0; // frames already read
+    QString m_error;
+};

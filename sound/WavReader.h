@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// A WAV file read whole: its header fields and the data chunk's whole frames exactly as stored
+// (one copy of the raw bytes, never widened per sample, so an hour of audio costs its file size).
+struct WavData {
+    int channels = 0;
+    int sampleWidth = 0; // bytes per sample: 1, 2, 3 or 4
+    int sampleRate = 0;
+    qint64 frames = 0;
+    std::vector<std::uint8_t> bytes; // frames × channels × sampleWidth, interleaved, little-endian
+
+    // The value the analysis works on: 8-bit the unsigned byte 0..255, 16- and 32-bit the signed
+    // value, 24-bit the signed value × 256 (its three bytes as the upper three of an int32).
+    double value(qint64 frame, int channel) const;
+
+    // Values of frames [firstFrame, firstFrame + count), one channel after another:
+    // out[c * count + i] = value(firstFrame + i, c). The range must lie inside the data.
+    void copyChannels(qint64 firstFrame, int count, double *out) const;
+};
+
+// Reads a WAV file whole (the rules of parseWavHeader decide what is readable). On failure
+// returns nothing and, when `error` is given, sets it to a one-line reason.
+std::optional<WavData> readWavWhole(const QString &path, QString *error = nullptr);

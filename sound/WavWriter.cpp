@@ -1,0 +1,65 @@
+#include "sound/WavWriter.h"
+
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr int kHeaderSize = 44;
+constexpr int kBytesPerSample = 2;
+
+void put16(char *p, quint16 v) { qToLittleEndian<quint16>(v, p); }
+void put32(char *p, quint32 v) { qToLittleEndian<quint32>(v, p); }
+
+} // namespace
+
+bool writeWav16(const QString &path, int channels, int sampleRate, const QByteArray &frames)
+{
+    const qint64 blockAlign = static_cast<qint64>(channels) * kBytesPerSample;
+    if (channels < 1 || blockAlign > std::numeric_limits<quint16>::max() || sampleRate < 1 ||
+        frames.size() % blockAlign != 0)
+        return false;
+    const qint64 dataSize = frames.size();
+    const qint64 byteRate = static_cast<qint64>(sampleRate) * blockAlign;
+    if (byteRate > std::numeric_limits<quint32>::max() ||
+        dataSize + kHeaderSize - 8 > std::numeric_limits<quint32>::max())
+        return false;
+
+    std::array<char, kHeaderSize> header{};
+    char *h = header.data();
+    std::copy_n("RIFF", 4, h);
+    put32(h + 4, static_cast<quint32>(36 + dataSize));
+    std::copy_n("WAVE", 4, h + 8);
+    std::copy_n("fmt ", 4, h + 12);
+    put32(h + 16, 16);
+    put16(h + 20, 1); // integer PCM
+    put16(h + 22, static_cast<quint16>(channels));
+    put32(h + 24, static_cast<quint32>(sampleRate));
+    put32(h + 28, static_cast<quint32>(byteRate));
+    put16(h + 32, static_cast<quint16>(blockAlign));
+    put16(h + 34, 16);
+    std::copy_n("data", 4, h + 36);
+    put32(h + 40, static_cast<quint32>(dataSize));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(header.data(), kHeaderSize) != kHeaderSize)
+        return false; // the destructor discards the temporary file
+#if Q_BYTE_ORDER == Q_BIG_ENDIAN
+    QByteArray little(frames);
+    for (int i = 0; i + 1 < little.size(); i += 2)
+        std::swap(little[i], little[i + 1]);
+    if (file.write(little) != little.size())
+        return false;
+#else
+    if (file.write(frames) != frames.size())
+        return false;
+#endif
+    return file.commit();
+}
