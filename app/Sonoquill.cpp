@@ -1,6 +1,11 @@
 #include "app/Sonoquill.h"
 
 #include "canvas/ObjectListViewer.h"
+#include "sound/FileRun.h"
+#include "sound/RecordingRun.h"
+#include "sound/WavFrameReader.h"
+#include "sound/WavReader.h"
+#include "sound/WavWriter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,6 +14,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +27,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 Sonoquill::Sonoquill() : QMainWindow(nullptr)
@@ -32,6 +39,7 @@ Sonoquill::Sonoquill() : QMainWindow(nullptr)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     clipboard = QApplication::clipboard();
     initializeUI();
+    playsoundstop = std::make_shared<std::atomic<bool>>(false);
     timer = new QTimer(this);
     timer->setInterval(1000);
     connect(timer, &QTimer::timeout, this, &Sonoquill::AnimateRecordButton);
@@ -310,18 +318,206 @@ void Sonoquill::resetRLData()
     }
 }
 
-Sonoquill::~Sonoquill() = default;
+Sonoquill::~Sonoquill()
+{
+    // Workers still running must not outlive the brush and the render list they draw into.
+    std::vector<std::shared_ptr<SoundWorker>> workers = std::move(retiredWorkers);
+    if (music_thread)
+        workers.push_back(std::move(music_thread));
+    for (const auto &worker : workers)
+        worker->shutdown();
+    for (const auto &worker : workers)
+        worker->join();
+}
 
-void Sonoquill::openFile() {}
-bool Sonoquill::checkFile() { return false; }
-void Sonoquill::renderImage() {}
-void Sonoquill::PlaySoundData() {}
-void Sonoquill::StopSoundData() {}
-void Sonoquill::RecordSoundData() {}
-void Sonoquill::StopRecordData() {}
-void Sonoquill::SaveRecording() {}
-void Sonoquill::AnimateRecordButton() {}
-void Sonoquill::StopAnimateRecordButton() {}
+// ---- Loading and checking a sound file
+
+// A file is readable when it can be read whole and opened for frames.
+static bool readable(const QString &path)
+{
+    WavFrameReader reader;
+    return readWavWhole(path).has_value() && reader.open(path);
+}
+
+void Sonoquill::openFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Wav File"), QString(),
+                                                      QStringLiteral("Wav Files (*.wav);;All Files (*.*)"));
+    if (path.isEmpty())
+        return;
+    if (!readable(path)) {
+        QMessageBox::warning(this, QStringLiteral("File Not Loaded"),
+                             QStringLiteral("The file ") + path + QStringLiteral(" could not be loaded."));
+        return;
+    }
+    loadedFilename = path;
+    updateProgramWindowTitle();
+}
+
+bool Sonoquill::checkFile()
+{
+    if (loadedFilename.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("File Not Opened"),
+                             QStringLiteral("A Wav file needs to opened before rendering."));
+        return false;
+    }
+    if (!readable(loadedFilename)) {
+        QMessageBox::warning(this, QStringLiteral("File Could Not be Loaded"),
+                             QStringLiteral("The file ") + loadedFilename + QStringLiteral(" could not be loaded."));
+        return false;
+    }
+    return true;
+}
+
+// ---- Workers
+
+bool Sonoquill::workerRunning() const
+{
+    return music_thread && music_thread->isRunning();
+}
+
+SoundWorker::Hooks Sonoquill::workerHooks(const QString &failureTitle)
+{
+    const std::shared_ptr<std::atomic<bool>> stopFlag = playsoundstop;
+    SoundWorker::Hooks hooks;
+    hooks.requestRepaint = [this] {
+        // Requests merge: at most one is on its way to the GUI thread at a time.
+        if (!repaintPending.exchange(true))
+            QMetaObject::invokeMethod(this, [this] {
+                repaintPending = false;
+                canvas->update();
+            }, Qt::QueuedConnection);
+    };
+    hooks.failed = [this, failureTitle](const QString &message) {
+        QMetaObject::invokeMethod(this, [this, failureTitle, message] {
+            auto *box = new QMessageBox(QMessageBox::Warning, failureTitle, message, QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }, Qt::QueuedConnection);
+    };
+    hooks.finished = [this, stopFlag] {
+        QMetaObject::invokeMethod(this, [this, stopFlag] { workerEnded(stopFlag); }, Qt::QueuedConnection);
+    };
+    return hooks;
+}
+
+// On the GUI thread once a worker has ended; an old worker's end leaves a newer worker's handle alone.
+void Sonoquill::workerEnded(const std::shared_ptr<std::atomic<bool>> &stopFlag)
+{
+    if (music_thread && music_thread->stopFlag() == stopFlag)
+        music_thread.reset();
+    retiredWorkers.erase(std::remove_if(retiredWorkers.begin(), retiredWorkers.end(),
+                                        [&](const auto &worker) { return worker->stopFlag() == stopFlag; }),
+                         retiredWorkers.end());
+    canvas->update();
+    emit workerFinished();
+}
+
+void Sonoquill::startWorker(std::shared_ptr<SoundWorker> worker)
+{
+    std::shared_ptr<SoundWorker> predecessor;
+    if (!retiredWorkers.empty())
+        predecessor = retiredWorkers.back();
+    music_thread = std::move(worker);
+    music_thread->start(std::move(predecessor));
+}
+
+void Sonoquill::startFileRun(bool playmusic)
+{
+    if (!checkFile() || workerRunning())
+        return;
+    playsoundstop = std::make_shared<std::atomic<bool>>(false);
+    FileRun::Parameters parameters{loadedFilename, selectedChunkSize(), algorithmNum->currentIndex() + 1, playmusic};
+    auto analysed = [this](std::shared_ptr<const FrequencyList> entries,
+                           std::shared_ptr<const std::vector<double>> levels) {
+        QMetaObject::invokeMethod(this, [this, entries, levels] {
+            freqlist = entries;
+            SpectList = levels;
+        }, Qt::QueuedConnection);
+    };
+    startWorker(std::make_shared<FileRun>(parameters, paintbrush, playsoundstop,
+                                          workerHooks(QStringLiteral("Render Stopped")), analysed));
+}
+
+void Sonoquill::renderImage()
+{
+    startFileRun(false);
+}
+
+void Sonoquill::PlaySoundData()
+{
+    startFileRun(true);
+}
+
+void Sonoquill::StopSoundData()
+{
+    *playsoundstop = true;
+    if (music_thread)
+        retiredWorkers.push_back(std::move(music_thread));
+    titleoverridetext.clear();
+    updateProgramWindowTitle();
+    StopAnimateRecordButton();
+}
+
+// ---- Recording
+
+void Sonoquill::RecordSoundData()
+{
+    if (workerRunning())
+        return;
+    timer->start();
+    playsoundstop = std::make_shared<std::atomic<bool>>(false);
+    titleoverridetext = QStringLiteral("Recording");
+    updateProgramWindowTitle();
+    RecordingRun::Parameters parameters{selectedChunkSize(), algorithmNum->currentIndex() + 1};
+    auto recorded = [this](const QByteArray &recording, std::shared_ptr<const FrequencyList> entries) {
+        QMetaObject::invokeMethod(this, [this, recording, entries] {
+            fullrecording = recording;
+            freqlist = entries;
+        }, Qt::QueuedConnection);
+    };
+    startWorker(std::make_shared<RecordingRun>(parameters, paintbrush, playsoundstop,
+                                               workerHooks(QStringLiteral("Recording Stopped")), recorded));
+}
+
+void Sonoquill::StopRecordData()
+{
+    StopSoundData();
+}
+
+void Sonoquill::AnimateRecordButton()
+{
+    record_act->setIcon(QIcon(resource_path(flag ? QStringLiteral("icons/48x48/Record-Stop.png")
+                                                 : QStringLiteral("icons/48x48/Record.png"))));
+    flag = !flag;
+}
+
+void Sonoquill::StopAnimateRecordButton()
+{
+    timer->stop();
+    record_act->setIcon(QIcon(resource_path(QStringLiteral("icons/48x48/Record.png"))));
+}
+
+void Sonoquill::SaveRecording()
+{
+    if (!fullrecording)
+        return;
+    QFileDialog dialog;
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+    dialog.setDefaultSuffix(QStringLiteral("wav"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Wav Files (*.wav)"));
+    dialog.setWindowTitle(QStringLiteral("Save As"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!writeWav16(path, RECORDCHANNELS, RECORDRATE, *fullrecording))
+        QMessageBox::warning(this, QStringLiteral("File Not Saved"),
+                             QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
+}
+
+// ---- Folders, files and image output
+
 void Sonoquill::openDirectory() {}
 void Sonoquill::SetFile() {}
 void Sonoquill::SoundDataProperties() {}

@@ -4,6 +4,7 @@
 #include "brush/BrushState.h"
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
+#include "sound/SoundWorker.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -20,7 +21,6 @@ class QPrinter;
 class QPushButton;
 class QTimer;
 class ObjectListViewer;
-class SoundWorker;
 
 // The main window: owns the picture, the brush, the canvas and the state of the current run, builds
 // every control and keeps the title.
@@ -46,6 +46,8 @@ public:
     QString titleoverridetext;
     // The running (or last started) worker; empty when none runs.
     std::shared_ptr<SoundWorker> music_thread;
+    // The stop flag of the worker started last; every start makes a fresh one.
+    std::shared_ptr<std::atomic<bool>> playsoundstop;
     bool flag = true;
     QTimer *timer = nullptr;
 
@@ -106,6 +108,10 @@ public slots:
     void printPreviewImage();
     void printPreview(QPrinter *printer);
 
+signals:
+    // A worker has ended and the window has taken note (its handle cleared if it was the current one).
+    void workerFinished();
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -117,4 +123,13 @@ private:
     void createLeftToolBar();
     QAction *makeAction(const QString &text, const QString &icon, const QString &statusTip);
     void fillChunkSizes(ChunkSizeList list, int selectIndex);
+    bool workerRunning() const;
+    SoundWorker::Hooks workerHooks(const QString &failureTitle);
+    void workerEnded(const std::shared_ptr<std::atomic<bool>> &stopFlag);
+    void startWorker(std::shared_ptr<SoundWorker> worker);
+    void startFileRun(bool playmusic);
+
+    // Stopped workers that may still be finishing their last step.
+    std::vector<std::shared_ptr<SoundWorker>> retiredWorkers;
+    std::atomic<bool> repaintPending{false};
 };

@@ -1,0 +1,90 @@
+#include "sound/FileRun.h"
+
+#include "brush/PaintBrush.h"
+#include "sound/BlockingAudioStream.h"
+#include "sound/ChunkAnalysis.h"
+#include "sound/PortAudioSession.h"
+#include "sound/SpectrumAnalyser.h"
+#include "sound/WavFrameReader.h"
+#include "sound/WavReader.h"
+
+#include <optional>
+
+FileRun::FileRun(Parameters parameters, PaintBrush &brush, std::shared_ptr<std::atomic<bool>> stop, Hooks hooks,
+                 AnalysisHook analysisHook)
+    : SoundWorker(std::move(stop), std::move(hooks)), params(std::move(parameters)), paintbrush(brush),
+      analysed(std::move(analysisHook))
+{
+}
+
+// Every early return below ends the run in order: the stream, the file and PortAudio are closed by
+// their owners' destructors, in the reverse order of opening.
+void FileRun::dotheplay(bool playmusic)
+{
+    const QString cannotLoad = QStringLiteral("The file %1 could not be loaded.").arg(params.path);
+    const std::optional<WavData> wav = readWavWhole(params.path);
+    if (!wav) {
+        fail(cannotLoad);
+        return;
+    }
+
+    WavFrameReader reader;
+    std::optional<PortAudioSession> session;
+    BlockingAudioStream output;
+    if (playmusic) {
+        if (!reader.open(params.path)) {
+            fail(cannotLoad);
+            return;
+        }
+        session.emplace();
+        if (!session->ok() || !output.openOutput(reader.channels(), reader.sampleWidth(), reader.sampleRate())) {
+            fail(QStringLiteral("The file %1 could not be played: %2.")
+                     .arg(params.path, session->ok() ? output.errorText() : QStringLiteral("no sound system")));
+            return;
+        }
+    }
+
+    auto freqlist = std::make_shared<FrequencyList>();
+    auto SpectList = std::make_shared<std::vector<double>>();
+    {
+        SpectrumAnalyser analyser;
+        // A stopped run draws nothing, so its analysis may be abandoned.
+        if (!analyseChunks(*wav, params.chunkSize, analyser, *freqlist, *SpectList, stop.get()) ||
+            stopRequested()) {
+            output.finish(closing);
+            return;
+        }
+    }
+    if (analysed)
+        analysed(freqlist, SpectList);
+
+    QByteArray block;
+    if (playmusic) {
+        reader.rewind();
+        block = reader.readFrames(params.chunkSize);
+    }
+    paintbrush.currentAlgorithm = params.algorithm;
+    paintbrush.resetlistlinks(freqlist);
+
+    const int chunks = static_cast<int>(freqlist->size());
+    for (int i = 0; i < chunks && !stopRequested(); ++i) {
+        paintbrush.draw((*freqlist)[static_cast<size_t>(i)], i, (*SpectList)[static_cast<size_t>(i)]);
+        requestRepaint();
+        if (playmusic) {
+            if (!output.write(block, closing)) {
+                if (!closing)
+                    fail(QStringLiteral("The file %1 could not be played: %2.").arg(params.path, output.errorText()));
+                break;
+            }
+            block = reader.readFrames(params.chunkSize);
+            if (i + 1 < chunks && block.size() != params.chunkSize * reader.blockAlign()) {
+                fail(cannotLoad);
+                break;
+            }
+        }
+    }
+    underflowCount = output.underflows();
+    output.finish(closing);
+    reader.close();
+    requestRepaint();
+}
