@@ -1,7 +1,99 @@
 #include "canvas/RiemannFill.h"
 
-std::vector<ShapeRecord> riemannStrips(const ShapeRecord &)
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Vertex {
+    double x;
+    double y;
+};
+
+// y of the line through P and Q at x = t, in exactly this order of operations so that strips
+// land on the same pixels on every platform.
+double lineY(const Vertex &P, const Vertex &Q, double t)
 {
-    // Filled triangles are painted by their strips once the strip fill lands; until then nothing.
-    return {};
+    return (Q.y - P.y) / (Q.x - P.x) * (t - P.x) + P.y;
+}
+
+ShapeRecord strip(double sx, double sy, double ex, double ey, const QColor &col)
+{
+    return {Rectangle, {sx, sy, ex, ey, 0, 0}, true, col};
+}
+
+} // namespace
+
+StripFrame spanningPair(const ShapeRecord &triangle)
+{
+    const auto &g = triangle.geometry;
+    const Vertex V1{g[0], g[1]};
+    const Vertex V2{g[2], g[3]};
+    const Vertex V3{g[4], g[5]};
+
+    Vertex first = V1, second = V3, middle = V2;
+    double range = std::fabs(V1.x - V3.x);
+    if (std::fabs(V1.x - V2.x) > range) {
+        second = V2;
+        middle = V3;
+        range = std::fabs(V1.x - V2.x);
+    }
+    if (std::fabs(V2.x - V3.x) > range) {
+        first = V2;
+        second = V3;
+        middle = V1;
+        range = std::fabs(V2.x - V3.x);
+    }
+    // On equal x the vertex named first in the pair stays the begin vertex.
+    const bool swapped = second.x < first.x;
+    const Vertex &B = swapped ? second : first;
+    const Vertex &E = swapped ? first : second;
+    return {B.x, B.y, E.x, E.y, middle.x, middle.y, range};
+}
+
+std::vector<ShapeRecord> riemannStrips(const ShapeRecord &triangle)
+{
+    const auto &g = triangle.geometry;
+    if (!std::all_of(g.begin(), g.end(), [](double v) { return std::isfinite(v); }))
+        return {}; // nothing sensible to paint, and pixel conversion of NaN is undefined
+
+    const StripFrame f = spanningPair(triangle);
+    const Vertex B{f.xB, f.yB};
+    const Vertex E{f.xE, f.yE};
+    const Vertex M{f.xM, f.yM};
+
+    if (f.range == 0) {
+        // All three vertices share one x: every strip would be zero-wide and the edge slopes divide
+        // by zero. Paint the segment the triangle has collapsed to instead, one pixel column from its
+        // highest to its lowest vertex, so it still shows rather than vanishing.
+        const double top = std::max({g[1], g[3], g[5]});
+        const double bottom = std::min({g[1], g[3], g[5]});
+        return {strip(f.xB, top, f.xB, bottom, triangle.col)};
+    }
+
+    std::vector<ShapeRecord> strips;
+    strips.reserve(RiemannResolution);
+    const double w = f.range / RiemannResolution;
+    for (int k = 0; k < RiemannResolution; ++k) {
+        // From k each time, so no rounding builds up across the strips.
+        const double sx = B.x + k * w;
+        const double ex = B.x + (k + 1) * w;
+        double sy;
+        double ey;
+        if (E.x == M.x) {
+            ey = lineY(B, M, ex);
+            sy = lineY(B, E, sx);
+        } else if (B.x == M.x) {
+            ey = lineY(B, E, ex);
+            sy = lineY(M, E, sx);
+        } else if (sx >= M.x) {
+            ey = lineY(B, E, ex);
+            sy = lineY(M, E, sx);
+        } else {
+            ey = lineY(B, E, ex);
+            sy = lineY(B, M, sx);
+        }
+        strips.push_back(strip(sx, sy, ex, ey, triangle.col));
+    }
+    return strips;
 }
