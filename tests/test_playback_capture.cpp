@@ -1,0 +1,134 @@
+// File runs against an ALSA file PCM, which captures every byte played.
+
+#include "brush/PaintBrush.h"
+#include "canvas/RenderList.h"
+#include "sound/FileRun.h"
+#include "sound/SoundDevices.h"
+#include "support/RunRecorder.h"
+#include "support/WavFixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace WavFixtures;
+
+namespace {
+constexpr int chunk = 1024;
+
+int recordCount(const RenderList &rl)
+{
+    const auto guard = rl.lock();
+    return rl.length();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class PlaybackCaptureTest : public QObject {
+    Q_OBJECT
+private slots:
+    void playsExactlyTheWholeChunks_data();
+    void playsExactlyTheWholeChunks();
+    void silentRenderPlaysNothing();
+    void vanishedFileEndsInOrder();
+};
+
+void PlaybackCaptureTest::playsExactlyTheWholeChunks_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("8-bit unsigned stereo") << 8 << 2;
+    QTest::newRow("16-bit stereo") << 16 << 2;
+    QTest::newRow("24-bit packed mono") << 24 << 1;
+    QTest::newRow("32-bit stereo") << 32 << 2;
+}
+
+// M whole chunks and a remainder r: exactly the M blocks are played, byte for byte as stored, one
+// chunk drawn before each block.
+void PlaybackCaptureTest::playsExactlyTheWholeChunks()
+{
+    QFETCH(int, bits);
+    QFETCH(int, channels);
+    QTemporaryDir dir;
+    const auto pcm = sonoquill_test::sound::useFilePcm(dir.path());
+    QVERIFY(pcm.ok);
+
+    const int wholeChunks = 3;
+    WavFixture fixture;
+    fixture.bitsPerSample = bits;
+    fixture.channels = channels;
+    fixture.sampleRate = 22050;
+    fixture.frames = generateFrames(wholeChunks * chunk + 100, channels, [](qint64 frame, int channel) {
+        return (frame * 7919 + channel * 104729) % 65521 - 32760;
+    });
+    const QString path = dir.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(writeWav(path, fixture));
+
+    RenderList rl;
+    PaintBrush brush(rl);
+    RunRecorder recorder;
+    FileRun run({path, chunk, 1, true}, brush, std::make_shared<std::atomic<bool>>(false), recorder.hooks());
+    run.start(nullptr);
+    run.join();
+
+    QVERIFY2(recorder.failures().isEmpty(), qPrintable(recorder.failures().join('\n')));
+    QVERIFY(recorder.finished());
+    QCOMPARE(recordCount(rl), wholeChunks);
+    const QByteArray expected = encodeFrames(fixture).left(wholeChunks * chunk * channels * fixture.sampleWidth());
+    const QByteArray played = readAll(pcm.outPath);
+    QCOMPARE(played.size(), expected.size());
+    QVERIFY(played == expected);
+}
+
+void PlaybackCaptureTest::silentRenderPlaysNothing()
+{
+    QTemporaryDir dir;
+    const auto pcm = sonoquill_test::sound::useFilePcm(dir.path());
+    QVERIFY(pcm.ok);
+    WavFixture fixture;
+    fixture.frames = generateFrames(4 * chunk, 1, [](qint64 frame, int) { return frame % 200 - 100; });
+    const QString path = dir.filePath(QStringLiteral("a.wav"));
+    QVERIFY(writeWav(path, fixture));
+
+    RenderList rl;
+    PaintBrush brush(rl);
+    RunRecorder recorder;
+    FileRun run({path, chunk, 1, false}, brush, std::make_shared<std::atomic<bool>>(false), recorder.hooks());
+    run.start(nullptr);
+    run.join();
+    QCOMPARE(recordCount(rl), 4);
+    // One repaint request per chunk and a last one at the end.
+    QCOMPARE(recorder.repaints(), 5);
+    QVERIFY(readAll(pcm.outPath).isEmpty());
+}
+
+// The file is gone between the check and the worker: the worker ends in order, says why, draws
+// and plays nothing.
+void PlaybackCaptureTest::vanishedFileEndsInOrder()
+{
+    QTemporaryDir dir;
+    const auto pcm = sonoquill_test::sound::useFilePcm(dir.path());
+    QVERIFY(pcm.ok);
+    const QString path = dir.filePath(QStringLiteral("gone.wav"));
+    for (bool playmusic : {false, true}) {
+        RenderList rl;
+        PaintBrush brush(rl);
+        RunRecorder recorder;
+        FileRun run({path, chunk, 1, playmusic}, brush, std::make_shared<std::atomic<bool>>(false),
+                    recorder.hooks());
+        run.start(nullptr);
+        run.join();
+        QVERIFY(recorder.finished());
+        QCOMPARE(recorder.failures(), QStringList{QStringLiteral("The file %1 could not be loaded.").arg(path)});
+        QCOMPARE(recordCount(rl), 0);
+        QVERIFY(readAll(pcm.outPath).isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(PlaybackCaptureTest)
+#include "test_playback_capture.moc"
