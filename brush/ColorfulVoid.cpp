@@ -1,3 +1,79 @@
 #include "brush/ColorfulVoid.h"
 
-void colorfulVoid(VoidState &, std::vector<BrushTriangle> &, const FreqEntry &, double, RenderList &) {}
+#include "brush/PaintBrush.h"
+#include "canvas/RenderList.h"
+
+#include <QColor>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How slowly the square shrinks: 30 for quiet chunks, 15 for loud ones, and in between a band that
+// starts near 15 just above 10000 and climbs towards 30 (the jumps at both ends are intended).
+double weightedFreqVal(double level)
+{
+    if (level >= 200000)
+        return 15;
+    if (level <= 10000)
+        return 30;
+    return (level - 10000) / 190000 * 15 + 15;
+}
+
+ShapeRecord filledTriangle(const BrushTriangle &t, const QColor &col)
+{
+    return PaintBrush::makeTriangle(t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y, true, col);
+}
+
+ShapeRecord line(const BrushPoint &a, const BrushPoint &b, const QColor &col)
+{
+    return PaintBrush::makeLine(a.x, a.y, b.x, b.y, col);
+}
+
+} // namespace
+
+void colorfulVoid(VoidState &s, std::vector<BrushTriangle> &TriangleList, const FreqEntry &data, double level,
+                  RenderList &rl)
+{
+    const double f = data.empty() ? 0.0 : data[0];
+    const int Hue = static_cast<int>(static_cast<long long>(f * 10) % 360);
+    const QColor TriCol = QColor::fromHsv(Hue, 255, 130, 255);
+    const QColor LineCol = QColor::fromHsv(Hue, 0, 200, 255);
+
+    auto &C = s.corners;
+    if (std::sqrt(C[0].x * C[0].x + C[0].y * C[0].y) > 0.05) {
+        const double W = weightedFreqVal(level);
+        // Every corner slides 1/(W + 1) of the way towards the one before it, all from the old square.
+        const auto towards = [W](const BrushPoint &from, const BrushPoint &to) {
+            return BrushPoint{(W * from.x + to.x) / (W + 1), (W * from.y + to.y) / (W + 1)};
+        };
+        const std::array<BrushPoint, 4> N{towards(C[0], C[3]), towards(C[1], C[0]), towards(C[2], C[1]),
+                                          towards(C[3], C[2])};
+        const std::array<BrushTriangle, 4> corners{{{C[0], N[0], N[1]},
+                                                    {C[1], N[1], N[2]},
+                                                    {C[2], N[2], N[3]},
+                                                    {C[3], N[3], N[0]}}};
+        for (const BrushTriangle &t : corners)
+            rl.add(filledTriangle(t, TriCol));
+        for (size_t i = 0; i < 4; ++i)
+            rl.add(line(C[i], C[(i + 1) % 4], LineCol));
+        TriangleList.insert(TriangleList.end(), corners.begin(), corners.end());
+        C = N;
+        return;
+    }
+
+    // Replay one group of four per chunk. The counter falls back to 1 as soon as it would reach the
+    // last group, so the innermost group is never drawn again.
+    s.replayCounter += 1;
+    if (4 * s.replayCounter >= static_cast<long long>(TriangleList.size()))
+        s.replayCounter = 1;
+    // Bounded by the store so that a record whose store was lost cannot read past it.
+    const long long last = std::min<long long>(s.replayCounter * 4, static_cast<long long>(TriangleList.size()));
+    for (long long j = (s.replayCounter - 1) * 4; j < last; ++j) {
+        const BrushTriangle &t = TriangleList[static_cast<size_t>(j)];
+        rl.add(filledTriangle(t, TriCol));
+        rl.add(line(t[0], t[1], LineCol));
+        rl.add(line(t[0], t[2], LineCol));
+    }
+}
