@@ -1,0 +1,353 @@
+// The render list: positions, clearing, records as values, and the lock that a paint pass holds.
+
+#include "brush/PaintBrush.h"
+#include "canvas/PicturePainter.h"
+#include "canvas/RenderList.h"
+#include "support/PictureProbe.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <thread>
+
+Q_DECLARE_METATYPE(ShapeRecord)
+
+namespace {
+
+// A paint device that draws, through a real QPainter, onto a backing image and calls `onDraw` with
+// the colour of each drawing call (the pen's, or the brush's when there is no pen) before drawing.
+// It lets a test act in the middle of a paint pass, while the pass holds the render list's lock.
+class WatchedImage : public QPaintDevice {
+public:
+    WatchedImage(QSize size, std::function<void(const QColor &)> hook)
+        : image(size, QImage::Format_ARGB32), engine(this), onDraw(std::move(hook))
+    {
+        image.fill(Qt::white);
+    }
+
+    QPaintEngine *paintEngine() const override { return const_cast<Engine *>(&engine); }
+
+    QImage image;
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return image.width();
+        case PdmHeight: return image.height();
+        case PdmWidthMM: return image.widthMM();
+        case PdmHeightMM: return image.heightMM();
+        case PdmNumColors: return image.colorCount();
+        case PdmDepth: return image.depth();
+        case PdmDpiX: return image.logicalDpiX();
+        case PdmDpiY: return image.logicalDpiY();
+        case PdmPhysicalDpiX: return image.physicalDpiX();
+        case PdmPhysicalDpiY: return image.physicalDpiY();
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(WatchedImage *owner) : QPaintEngine(QPaintEngine::AllFeatures), device(owner) {}
+
+        bool begin(QPaintDevice *) override { return painter.begin(&device->image); }
+        bool end() override { return painter.end(); }
+        Type type() const override { return QPaintEngine::User; }
+
+        void updateState(const QPaintEngineState &state) override
+        {
+            const auto flags = state.state();
+            if (flags & DirtyPen)
+                painter.setPen(state.pen());
+            if (flags & DirtyBrush)
+                painter.setBrush(state.brush());
+            if (flags & DirtyBrushOrigin)
+                painter.setBrushOrigin(state.brushOrigin());
+            if (flags & DirtyTransform)
+                painter.setTransform(state.transform());
+            if (flags & DirtyHints)
+                painter.setRenderHints(state.renderHints());
+            if (flags & DirtyCompositionMode)
+                painter.setCompositionMode(state.compositionMode());
+            if (flags & DirtyOpacity)
+                painter.setOpacity(state.opacity());
+        }
+
+        void drawRects(const QRect *rects, int count) override { watch(); painter.drawRects(rects, count); }
+        void drawRects(const QRectF *rects, int count) override { watch(); painter.drawRects(rects, count); }
+        void drawLines(const QLine *lines, int count) override { watch(); painter.drawLines(lines, count); }
+        void drawLines(const QLineF *lines, int count) override { watch(); painter.drawLines(lines, count); }
+        void drawEllipse(const QRect &r) override { watch(); painter.drawEllipse(r); }
+        void drawEllipse(const QRectF &r) override { watch(); painter.drawEllipse(r); }
+        void drawPoints(const QPoint *points, int count) override { watch(); painter.drawPoints(points, count); }
+        void drawPoints(const QPointF *points, int count) override { watch(); painter.drawPoints(points, count); }
+        void drawPath(const QPainterPath &path) override { watch(); painter.drawPath(path); }
+        void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
+        {
+            watch();
+            if (mode == PolylineMode)
+                painter.drawPolyline(points, count);
+            else
+                painter.drawPolygon(points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+        }
+        void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr) override
+        {
+            painter.drawPixmap(r, pm, sr);
+        }
+
+    private:
+        void watch()
+        {
+            if (painter.pen().style() != Qt::NoPen)
+                device->onDraw(painter.pen().color());
+            else if (painter.brush().style() == Qt::SolidPattern)
+                device->onDraw(painter.brush().color());
+        }
+
+        WatchedImage *device;
+        QPainter painter;
+    };
+
+    Engine engine;
+    std::function<void(const QColor &)> onDraw;
+};
+
+ShapeRecord pointAt(double x, double y, const QColor &col)
+{
+    return PaintBrush::makePoint(x, y, col);
+}
+
+} // namespace
+
+class TestRenderList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void getOutsideTheListGivesNoRecord_data();
+    void getOutsideTheListGivesNoRecord();
+    void clearEmptiesAndAppendsStartAgainAtZero();
+    void recordsAreKeptInAppendOrder();
+    void recordOwnsItsColour();
+    void factoriesKeepFieldOrder_data();
+    void factoriesKeepFieldOrder();
+    void rectangleCornersStayInTheOrderGiven();
+    void paintPassSeesOnlyRecordsAppendedBeforeItTookTheLock();
+};
+
+void TestRenderList::getOutsideTheListGivesNoRecord_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("empty, 0") << 0 << 0 << false;
+    QTest::newRow("empty, -1") << 0 << -1 << false;
+    QTest::newRow("three, -1") << 3 << -1 << false;
+    QTest::newRow("three, first") << 3 << 0 << true;
+    QTest::newRow("three, last") << 3 << 2 << true;
+    QTest::newRow("three, length") << 3 << 3 << false;
+    QTest::newRow("three, far beyond") << 3 << 1000 << false;
+}
+
+void TestRenderList::getOutsideTheListGivesNoRecord()
+{
+    QFETCH(int, records);
+    QFETCH(int, position);
+    QFETCH(bool, found);
+
+    RenderList rl;
+    for (int i = 0; i < records; ++i)
+        rl.add(pointAt(i, 0, Qt::red));
+    const auto guard = rl.lock();
+    QCOMPARE(rl.length(), records);
+    const ShapeRecord *record = rl.get(position);
+    QCOMPARE(record != nullptr, found);
+    if (found)
+        QCOMPARE(record->geometry[0], double(position));
+}
+
+void TestRenderList::clearEmptiesAndAppendsStartAgainAtZero()
+{
+    RenderList rl;
+    rl.clear(); // clearing an empty list is harmless
+    {
+        const auto guard = rl.lock();
+        QCOMPARE(rl.length(), 0);
+    }
+
+    rl.add(pointAt(0.1, 0.1, Qt::red));
+    rl.add(pointAt(0.2, 0.2, Qt::red));
+    rl.clear();
+    {
+        const auto guard = rl.lock();
+        QCOMPARE(rl.length(), 0);
+        QVERIFY(!rl.get(0));
+    }
+
+    rl.add(PaintBrush::makeLine(0.5, 0.6, 0.7, 0.8, Qt::blue));
+    const auto guard = rl.lock();
+    QCOMPARE(rl.length(), 1);
+    QVERIFY(rl.get(0));
+    QCOMPARE(rl.get(0)->kind, int(Line));
+    QCOMPARE(rl.get(0)->geometry[0], 0.5);
+    QVERIFY(!rl.get(1));
+}
+
+void TestRenderList::recordsAreKeptInAppendOrder()
+{
+    RenderList rl;
+    rl.add(pointAt(0, 0, Qt::red));
+    rl.add(PaintBrush::makeCircle(0, 0, 0.5, true, Qt::green));
+    rl.add(PaintBrush::makeTriangle(0, 0, 1, 0, 0, 1, false, Qt::blue));
+    const auto guard = rl.lock();
+    QCOMPARE(rl.length(), 3);
+    QCOMPARE(rl.get(0)->kind, int(Point));
+    QCOMPARE(rl.get(1)->kind, int(Circle));
+    QCOMPARE(rl.get(2)->kind, int(Triangle));
+}
+
+void TestRenderList::recordOwnsItsColour()
+{
+    RenderList rl;
+    QColor colour(10, 20, 30, 200);
+    rl.add(PaintBrush::makeCircle(0, 0, 0.1, false, colour));
+    colour.setAlpha(40); // as an algorithm does between two records
+    colour.setRed(250);
+    rl.add(PaintBrush::makeCircle(0, 0, 0.2, false, colour));
+
+    const auto guard = rl.lock();
+    QCOMPARE(rl.get(0)->col, QColor(10, 20, 30, 200));
+    QCOMPARE(rl.get(1)->col, QColor(250, 20, 30, 40));
+}
+
+void TestRenderList::factoriesKeepFieldOrder_data()
+{
+    QTest::addColumn<ShapeRecord>("record");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVector<double>>("geometry");
+    QTest::addColumn<bool>("fill");
+
+    const QColor c(1, 2, 3);
+    QTest::newRow("point") << PaintBrush::makePoint(0.1, -0.2, c) << int(Point) << QVector<double>{0.1, -0.2}
+                           << false;
+    QTest::newRow("line") << PaintBrush::makeLine(0.1, 0.2, 0.3, 0.4, c) << int(Line)
+                          << QVector<double>{0.1, 0.2, 0.3, 0.4} << false;
+    QTest::newRow("circle filled") << PaintBrush::makeCircle(0.5, -0.5, 0.25, true, c) << int(Circle)
+                                   << QVector<double>{0.5, -0.5, 0.25} << true;
+    QTest::newRow("circle outline") << PaintBrush::makeCircle(0.5, -0.5, 0.25, false, c) << int(Circle)
+                                    << QVector<double>{0.5, -0.5, 0.25} << false;
+    QTest::newRow("rectangle") << PaintBrush::makeRectangle(-0.1, 0.2, 0.3, -0.4, true, c) << int(Rectangle)
+                               << QVector<double>{-0.1, 0.2, 0.3, -0.4} << true;
+    QTest::newRow("triangle") << PaintBrush::makeTriangle(1, 2, 3, 4, 5, 6, false, c) << int(Triangle)
+                              << QVector<double>{1, 2, 3, 4, 5, 6} << false;
+}
+
+void TestRenderList::factoriesKeepFieldOrder()
+{
+    QFETCH(ShapeRecord, record);
+    QFETCH(int, kind);
+    QFETCH(QVector<double>, geometry);
+    QFETCH(bool, fill);
+
+    QCOMPARE(record.kind, kind);
+    QCOMPARE(ShapeRecord::geometrySize(kind), geometry.size());
+    for (int i = 0; i < geometry.size(); ++i)
+        QCOMPARE(record.geometry[size_t(i)], geometry[i]);
+    QCOMPARE(record.col, QColor(1, 2, 3));
+    if (kind != Point && kind != Line)
+        QCOMPARE(record.fill, fill);
+}
+
+void TestRenderList::rectangleCornersStayInTheOrderGiven()
+{
+    const ShapeRecord a = PaintBrush::makeRectangle(0.1, 0.2, 0.3, 0.1, false, Qt::red);
+    const ShapeRecord b = PaintBrush::makeRectangle(0.3, 0.1, 0.1, 0.2, false, Qt::red);
+    QCOMPARE(a.geometry[0], 0.1);
+    QCOMPARE(a.geometry[1], 0.2);
+    QCOMPARE(a.geometry[2], 0.3);
+    QCOMPARE(a.geometry[3], 0.1);
+    QCOMPARE(b.geometry[0], 0.3);
+    QCOMPARE(b.geometry[1], 0.1);
+    QCOMPARE(b.geometry[2], 0.1);
+    QCOMPARE(b.geometry[3], 0.2);
+
+    // The order survives the list as well.
+    RenderList rl;
+    rl.add(a);
+    rl.add(b);
+    const auto guard = rl.lock();
+    QCOMPARE(rl.get(0)->geometry[0], 0.1);
+    QCOMPARE(rl.get(1)->geometry[0], 0.3);
+}
+
+// While the pass draws its first record, another thread starts an append. The pass must paint
+// exactly the two records it found, and the append must wait for the pass to end.
+void TestRenderList::paintPassSeesOnlyRecordsAppendedBeforeItTookTheLock()
+{
+    const QColor first(200, 0, 0), second(0, 0, 200), late(0, 160, 0);
+    const QSize size(800, 400);
+    RenderList rl;
+    rl.add(PaintBrush::makeRectangle(-1.5, 0.5, -0.5, -0.5, true, first));  // pixels 100..300 x 100..300
+    rl.add(PaintBrush::makeRectangle(0.5, 0.5, 1.5, -0.5, true, second));   // pixels 500..700 x 100..300
+    const ShapeRecord lateRecord = PaintBrush::makeRectangle(-0.25, 0.25, 0.25, -0.25, true, late);
+
+    std::thread appender;
+    std::atomic<bool> appended{false};
+    bool appenderStarted = false;
+    bool secondDrawn = false;
+    bool appendedBeforeSecond = true;
+    const auto duringPass = [&](const QColor &colour) {
+        if (colour == first && !appenderStarted) {
+            appenderStarted = true;
+            std::promise<void> started;
+            std::future<void> isStarted = started.get_future();
+            appender = std::thread([&rl, &appended, &lateRecord, &started] {
+                started.set_value();
+                rl.add(lateRecord);
+                appended = true;
+            });
+            isStarted.wait(); // the appender is now at, or inside, add
+        } else if (colour == second && appenderStarted && !secondDrawn) {
+            secondDrawn = true;
+            appendedBeforeSecond = appended;
+        }
+    };
+
+    WatchedImage device(size, duringPass);
+    {
+        QPainter qp(&device);
+        PicturePainter painter(size.width(), size.height());
+        painter.paint(qp, rl, Qt::white);
+    }
+    if (appender.joinable())
+        appender.join();
+
+    QVERIFY(appenderStarted);
+    QVERIFY(secondDrawn);
+    QVERIFY2(!appendedBeforeSecond, "an append finished while the paint pass was drawing");
+    const QImage &during = device.image;
+    QCOMPARE(PictureProbe::colourBounds(during, first), QRect(QPoint(100, 100), QPoint(300, 300)));
+    QCOMPARE(PictureProbe::colourBounds(during, second), QRect(QPoint(500, 100), QPoint(700, 300)));
+    QCOMPARE(PictureProbe::countColour(during, late), 0);
+    QCOMPARE(PictureProbe::at(during, 400, 200), QColor(Qt::white));
+
+    {
+        const auto guard = rl.lock();
+        QCOMPARE(rl.length(), 3);
+        QCOMPARE(rl.get(2)->col, late);
+    }
+    // The next pass shows the late record on top.
+    const QImage after = PictureProbe::paintList(rl, size);
+    QCOMPARE(PictureProbe::colourBounds(after, late), QRect(QPoint(350, 150), QPoint(450, 250)));
+}
+
+QTEST_MAIN(TestRenderList)
+#include "test_render_list.moc"
