@@ -1,0 +1,78 @@
+#include "app/render/RenderJob.h"
+
+#include "brush/AlgorithmCatalogue.h"
+#include "canvas/PicturePainter.h"
+#include "sound/FileRun.h"
+#include "sound/WavFrameReader.h"
+
+#include <QPainter>
+
+#include <atomic>
+
+RenderJob::RenderJob(Settings runSettings, Progress onProgress)
+    : settings(runSettings), progress(std::move(onProgress))
+{
+}
+
+bool RenderJob::run(const QString &path, QString *error)
+{
+    // The window's test: the file must open for frames as well as read whole; the run reads it whole.
+    {
+        WavFrameReader reader;
+        if (!reader.open(path)) {
+            *error = QStringLiteral("The file %1 could not be loaded.").arg(path);
+            return false;
+        }
+    }
+
+    const AlgorithmInfo *algorithm = algorithmByNumber(settings.algorithm);
+    if (!algorithm) {
+        *error = QStringLiteral("There is no algorithm %1.").arg(settings.algorithm);
+        return false;
+    }
+    if (algorithm->reset)
+        (paintbrush.*(algorithm->reset))();
+    if (settings.seed)
+        paintbrush.seedRandom(*settings.seed);
+    paintbrush.currentAlgorithm = settings.algorithm;
+
+    // The hooks run on the worker; join() below orders their writes before the reads that follow.
+    QString failure;
+    int chunks = 0;
+    int drawn = 0;
+    SoundWorker::Hooks hooks;
+    hooks.failed = [&failure](const QString &message) { failure = message; };
+    hooks.requestRepaint = [&] {
+        // The run asks once more after its last chunk.
+        if (progress && drawn < chunks)
+            progress(++drawn, chunks);
+    };
+    FileRun::AnalysisHook analysed = [&](std::shared_ptr<const FrequencyList> entries,
+                                         std::shared_ptr<const std::vector<double>> levels) {
+        freqlist = std::move(entries);
+        SpectList = std::move(levels);
+        chunks = static_cast<int>(freqlist->size());
+    };
+
+    FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, settings.algorithm, false}, paintbrush,
+                    std::make_shared<std::atomic<bool>>(false), hooks, analysed);
+    fileRun.start(nullptr);
+    fileRun.join();
+
+    if (!failure.isEmpty()) {
+        *error = failure;
+        return false;
+    }
+    return true;
+}
+
+QImage RenderJob::paint(QSize size, double zoom, QPointF center, const QColor &background) const
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    QPainter qp(&image);
+    PicturePainter(size.width(), size.height(), zoom, center).paint(qp, rl, background);
+    qp.end();
+    return image;
+}

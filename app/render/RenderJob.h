@@ -1,0 +1,54 @@
+#pragma once
+
+#include "brush/BrushState.h"
+#include "brush/PaintBrush.h"
+#include "canvas/RenderList.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// One input rendered as the window renders it: the algorithm selected afresh on an empty picture,
+// then a silent file run through the same worker, chunk by chunk.
+class RenderJob {
+public:
+    struct Settings {
+        int algorithm = 1;
+        int chunkSize = 16384;
+        std::optional<std::uint64_t> seed;
+    };
+    // Called on the worker after each chunk drawn, with the chunks drawn so far and their number.
+    using Progress = std::function<void(int drawn, int chunks)>;
+
+    explicit RenderJob(Settings settings, Progress progress = {});
+    RenderJob(const RenderJob &) = delete;
+    RenderJob &operator=(const RenderJob &) = delete;
+
+    // Renders the file; false with the one-line reason when it cannot be loaded.
+    bool run(const QString &path, QString *error);
+
+    // One paint pass of the picture on a canvas of the given size; a null image when no image
+    // of that size can be made.
+    QImage paint(QSize size, double zoom, QPointF center, const QColor &background) const;
+
+    const RenderList &picture() const { return rl; }
+    // The run's frequency entries and levels, in chunk order; empty before a run.
+    const FrequencyList &frequencies() const { return *freqlist; }
+    const std::vector<double> &levels() const { return *SpectList; }
+
+private:
+    const Settings settings;
+    const Progress progress;
+    RenderList rl;
+    PaintBrush paintbrush{rl};
+    std::shared_ptr<const FrequencyList> freqlist = std::make_shared<FrequencyList>();
+    std::shared_ptr<const std::vector<double>> SpectList = std::make_shared<std::vector<double>>();
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// Everything one invocation of the renderer asks for, checked and complete.
+struct RenderOptions {
+    int algorithm = 1;
+    int chunkSize = 16384;
+    QSize size{1200, 800};
+    double zoom = 1.0;
+    QPointF center{0, 0};
+    QColor background{Qt::white};
+    std::optional<std::uint64_t> seed; // none: random, as in the window
+    QString shapesPath;                // empty: not written
+    QString analysisPath;              // empty: not written
+
+    QStringList inputs;
+    // One image path per input, in the same order.
+    QStringList images;
+    // The folder the images go into when -o names one (created before rendering), else empty.
+    QString outputFolder;
+};
+
+// What the command line asks the program to do.
+struct ParsedCommand {
+    enum Action { Render, Help, Version, ListAlgorithms, UsageError };
+    Action action = UsageError;
+    RenderOptions options;
+    // Help: the help text. UsageError: the one-line reason followed by the usage.
+    QString text;
+};
+
+// Parses the arguments (the program name first, as QCoreApplication::arguments() gives them).
+// Needs a QGuiApplication for the list of image formats.
+ParsedCommand parseRenderCommand(const QStringList &arguments);
+
+// The algorithm table as --list-algorithms prints it: number, name and chunk sizes, one line each.
+QString algorithmListing();

@@ -1,0 +1,165 @@
+// sonoquill-render: renders WAV files into pictures without a window.
+
+#include "app/render/JsonLines.h"
+#include "app/render/OutputFile.h"
+#include "app/render/RenderJob.h"
+#include "app/render/RenderOptions.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QIODevice>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void printTo(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void report(const QString &message)
+{
+    printTo(stderr, message + QLatin1Char('\n'));
+}
+
+// The progress of one input on one terminal line, shown only when stderr is a terminal.
+class ProgressLine {
+public:
+    explicit ProgressLine(QString label) : shown(isatty(STDERR_FILENO) == 1), name(std::move(label))
+    {
+        if (shown)
+            printTo(stderr, QStringLiteral("\r%1: analysing").arg(name));
+    }
+    // On the worker thread, once per chunk drawn.
+    void update(int drawn, int chunks)
+    {
+        const int percent = static_cast<int>(100LL * drawn / chunks);
+        if (shown && percent != lastPercent) {
+            lastPercent = percent;
+            printTo(stderr, QStringLiteral("\r%1: drawing %2%   ").arg(name).arg(percent));
+        }
+    }
+    void finish()
+    {
+        if (shown)
+            printTo(stderr, QStringLiteral("\r%1: done          \n").arg(name));
+        shown = false;
+    }
+
+private:
+    bool shown;
+    QString name;
+    int lastPercent = -1;
+};
+
+bool writeShapes(const RenderList &picture, const QString &path)
+{
+    return writeSafely(path, [&](QIODevice &device) {
+        const auto guard = picture.lock();
+        for (int i = 0; i < picture.length(); ++i)
+            if (device.write(shapeLine(*picture.get(i))) < 0)
+                return false;
+        return true;
+    });
+}
+
+bool writeAnalysis(const FrequencyList &entries, const std::vector<double> &levels, const QString &path)
+{
+    return writeSafely(path, [&](QIODevice &device) {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (device.write(analysisLine(static_cast<int>(i), entries[i], levels[i])) < 0)
+                return false;
+        return true;
+    });
+}
+
+QString cannotSave(const QString &path)
+{
+    return QStringLiteral("The file %1 could not be saved.").arg(path);
+}
+
+// Renders input i and writes its outputs; false when anything failed, each failure reported.
+bool renderInput(const RenderOptions &options, int i)
+{
+    const QString &input = options.inputs[i];
+    ProgressLine progress(options.inputs.size() > 1
+                              ? QStringLiteral("[%1/%2] %3").arg(i + 1).arg(options.inputs.size()).arg(input)
+                              : input);
+    RenderJob job({options.algorithm, options.chunkSize, options.seed},
+                  [&progress](int drawn, int chunks) { progress.update(drawn, chunks); });
+    QString error;
+    const bool rendered = job.run(input, &error);
+    progress.finish();
+    if (!rendered) {
+        report(error);
+        return false;
+    }
+
+    bool ok = true;
+    const QImage image = job.paint(options.size, options.zoom, options.center, options.background);
+    if (image.isNull()) {
+        report(QStringLiteral("An image of %1x%2 pixels could not be made.")
+                   .arg(options.size.width())
+                   .arg(options.size.height()));
+        ok = false;
+    } else if (!saveImage(image, options.images[i])) {
+        report(cannotSave(options.images[i]));
+        ok = false;
+    }
+    if (!options.shapesPath.isEmpty() && !writeShapes(job.picture(), options.shapesPath)) {
+        report(cannotSave(options.shapesPath));
+        ok = false;
+    }
+    if (!options.analysisPath.isEmpty() && !writeAnalysis(job.frequencies(), job.levels(), options.analysisPath)) {
+        report(cannotSave(options.analysisPath));
+        ok = false;
+    }
+    return ok;
+}
+
+int renderAll(const RenderOptions &options)
+{
+    if (!options.outputFolder.isEmpty() && !QDir().mkpath(options.outputFolder)) {
+        report(QStringLiteral("The folder %1 could not be created.").arg(options.outputFolder));
+        return 1;
+    }
+    bool ok = true;
+    for (int i = 0; i < options.inputs.size(); ++i)
+        ok = renderInput(options, i) && ok;
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Painting needs a GUI application but no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("sonoquill-render"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SONOQUILL_VERSION));
+
+    const ParsedCommand command = parseRenderCommand(QCoreApplication::arguments());
+    switch (command.action) {
+    case ParsedCommand::Help:
+        printTo(stdout, command.text);
+        return 0;
+    case ParsedCommand::Version:
+        printTo(stdout, QStringLiteral("sonoquill-render " SONOQUILL_VERSION "\n"));
+        return 0;
+    case ParsedCommand::ListAlgorithms:
+        printTo(stdout, algorithmListing());
+        return 0;
+    case ParsedCommand::UsageError:
+        printTo(stderr, command.text);
+        return 2;
+    case ParsedCommand::Render:
+        break;
+    }
+    return renderAll(command.options);
+}
