@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs what Sonoquill needs to build, run and test (Debian packages), then
+# configures and builds the optimised build in build/ under the repository.
+#   bash scripts/setup.sh               packages + build/
+#   bash scripts/setup.sh --no-build    packages only
+# Both steps are incremental: present packages are not installed again and an
+# up-to-date build tree is not rebuilt. Works from any working directory.
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+build=1
+for arg in "$@"; do
+  case "$arg" in
+    --no-build) build=0 ;;
+    *) echo "setup.sh: unknown argument '$arg'" >&2; exit 2 ;;
+  esac
+done
+
+packages=(
+  # build
+  cmake make g++ pkg-config git
+  qtbase5-dev qtbase5-dev-tools portaudio19-dev libfftw3-dev
+  libgtest-dev libbenchmark-dev
+  # run: a virtual X server when there is no display, and a font for the widgets
+  xvfb xauth fonts-dejavu-core
+  # tests: real sound devices (PulseAudio null sink, ALSA pulse and file plugins),
+  # clang with its sanitizer and libFuzzer runtimes for the fuzz targets
+  pulseaudio pulseaudio-utils libasound2-plugins alsa-utils perl
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$package")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "setup.sh: installing ${missing[*]}"
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt_options=(-o DPkg::Lock::Timeout=600 -o Acquire::Retries=3)
+  "${sudo[@]}" apt-get "${apt_options[@]}" update
+  "${sudo[@]}" apt-get "${apt_options[@]}" install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$build" -eq 1 ]; then
+  jobs="$(nproc)"
+  cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$repo/build" -j"$jobs"
+fi
