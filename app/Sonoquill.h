@@ -17,6 +17,7 @@
 class QAction;
 class QClipboard;
 class QComboBox;
+class QPixmap;
 class QPrinter;
 class QPushButton;
 class QTimer;
@@ -84,6 +85,8 @@ public:
     bool checkFile();
     // The chunk size the chunk-size combo selects.
     int selectedChunkSize() const;
+    // Stopped workers that have not ended yet.
+    int retiredWorkerCount() const { return static_cast<int>(retiredWorkers.size()); }
 
 public slots:
     void clearImage();
@@ -128,6 +131,12 @@ private:
     void workerEnded(const std::shared_ptr<std::atomic<bool>> &stopFlag);
     void startWorker(std::shared_ptr<SoundWorker> worker);
     void startFileRun(bool playmusic);
+    // Refills the file-choice combo from loadedFiles; its signal loads the first path.
+    void refillChosenFile();
+    // The MP3 box, or the given "No Files Loaded" warning when nothing was loaded.
+    void reportFilesLoaded(bool mp3Seen, bool loaded, const QString &noFilesText);
+    // The on-screen canvas rendered into a pixmap of its size.
+    QPixmap canvasSnapshot() const;
 
     // Stopped workers that may still be finishing their last step.
     std::vector<std::shared_ptr<SoundWorker>> retiredWorkers;
