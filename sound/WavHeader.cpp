@@ -69,7 +69,7 @@ std::optional<WavHeader> parseWavHeader(QIODevice &device, QString *error)
 
         if (std::memcmp(chunk.data(), "data", 4) == 0) {
             if (!format)
-                return refuse(error, QStringLiteral("The data chunk comes before the format chunk."));
+                return refuse(error, QStringLiteral("The data chunk has no format chunk before it."));
             // Trust the file, not the size field: a size claiming more than is there (a recorder
             // that never finished its header) means the data runs to the end of the file.
             const qint64 available = std::min(bodySize, fileSize - bodyPos);
