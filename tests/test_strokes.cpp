@@ -22,6 +22,11 @@ Q_DECLARE_METATYPE(FreqEntry)
         QCOMPARE(c_.alpha(), a);                                                                                   \
     } while (0)
 
+// QCOMPARE on doubles is fuzzy; running sums and stored points must match to the last bit.
+#define COMPARE_EXACT(actual, expected)                                                                            \
+    QVERIFY2(double(actual) == double(expected),                                                                   \
+             qPrintable(QString("%1 != %2").arg(double(actual), 0, 'g', 17).arg(double(expected), 0, 'g', 17)))
+
 namespace {
 
 // A fresh picture and the brush that paints on it.
@@ -132,15 +137,15 @@ void StrokesTest::firstStroke()
     QCOMPARE(recs.size(), std::size_t(1));
     const ShapeRecord &line = recs[0];
     QCOMPARE(line.kind, int(Line));
-    QCOMPARE(line.geometry[0], 0.0);
-    QCOMPARE(line.geometry[1], 0.0);
+    COMPARE_EXACT(line.geometry[0], 0.0);
+    COMPARE_EXACT(line.geometry[1], 0.0);
     QVERIFY(std::abs(line.geometry[2] - x) < rounded);
     QVERIFY(std::abs(line.geometry[3] - y) < rounded);
     COMPARE_RGBA(line.col, red, green, blue, 255);
 
     const StrokeState s = e.strokes();
-    QCOMPARE(s.x, line.geometry[2]);
-    QCOMPARE(s.y, line.geometry[3]);
+    COMPARE_EXACT(s.x, line.geometry[2]);
+    COMPARE_EXACT(s.y, line.geometry[3]);
 }
 
 void StrokesTest::followingStroke_data()
@@ -181,8 +186,8 @@ void StrokesTest::followingStroke()
     const auto recs = e.records();
     QCOMPARE(recs.size(), std::size_t(2));
     // Each stroke starts exactly where the one before ended.
-    QCOMPARE(recs[1].geometry[0], recs[0].geometry[2]);
-    QCOMPARE(recs[1].geometry[1], recs[0].geometry[3]);
+    COMPARE_EXACT(recs[1].geometry[0], recs[0].geometry[2]);
+    COMPARE_EXACT(recs[1].geometry[1], recs[0].geometry[3]);
     QVERIFY(std::abs(recs[1].geometry[2] - x) < rounded);
     QVERIFY(std::abs(recs[1].geometry[3] - y) < rounded);
     COMPARE_RGBA(recs[1].col, red, green, blue, 255);
@@ -213,7 +218,7 @@ void StrokesTest::stepAngleIsRunningSum()
     }
     // Ten added steps make 0.9999999999999999, not the 1.0 of 10 * 0.1.
     QVERIFY(sum != 1.0);
-    QCOMPARE(e.strokes().stepAngle, steps ? sum : 0.0);
+    COMPARE_EXACT(e.strokes().stepAngle, steps ? sum : 0.0);
 }
 
 void StrokesTest::strokeOutlivesRunAndClear_data()
@@ -242,10 +247,10 @@ void StrokesTest::strokeOutlivesRunAndClear()
 
     const auto recs = e.records();
     QCOMPARE(recs.size(), std::size_t(1));
-    QCOMPARE(recs[0].geometry[0], afterFirstRun.x);
-    QCOMPARE(recs[0].geometry[1], afterFirstRun.y);
+    COMPARE_EXACT(recs[0].geometry[0], afterFirstRun.x);
+    COMPARE_EXACT(recs[0].geometry[1], afterFirstRun.y);
     const double expectedAngle = algorithm == 3 ? 0.0 : afterFirstRun.stepAngle + 0.1;
-    QCOMPARE(e.strokes().stepAngle, expectedAngle);
+    COMPARE_EXACT(e.strokes().stepAngle, expectedAngle);
 }
 
 void StrokesTest::newSelectionRestartsSharedRecord()
@@ -262,16 +267,16 @@ void StrokesTest::newSelectionRestartsSharedRecord()
     e.brush.draw({440.25}, 3, level);
     const auto recs = e.records();
     QCOMPARE(recs.size(), std::size_t(4));
-    QCOMPARE(recs[3].geometry[0], 0.0);
-    QCOMPARE(recs[3].geometry[1], 0.0);
-    QCOMPARE(e.strokes().stepAngle, 0.0);
+    COMPARE_EXACT(recs[3].geometry[0], 0.0);
+    COMPARE_EXACT(recs[3].geometry[1], 0.0);
+    COMPARE_EXACT(e.strokes().stepAngle, 0.0);
 
     // Back to Dynamite: the step angle starts again from nothing too.
     e.select(2);
     e.startRun();
     e.brush.draw({440.25}, 0, level);
-    QCOMPARE(e.records().back().geometry[0], 0.0);
-    QCOMPARE(e.strokes().stepAngle, 0.1);
+    COMPARE_EXACT(e.records().back().geometry[0], 0.0);
+    COMPARE_EXACT(e.strokes().stepAngle, 0.1);
 }
 
 void StrokesTest::spiralingCirclesRing_data()
@@ -318,7 +323,7 @@ void StrokesTest::spiralingCirclesRing()
     const ShapeRecord &circle = recs.back();
     QCOMPARE(circle.kind, int(Circle));
     QVERIFY(circle.fill);
-    QCOMPARE(circle.geometry[2], 0.05);
+    COMPARE_EXACT(circle.geometry[2], 0.05);
     QVERIFY(std::abs(std::hypot(circle.geometry[0], circle.geometry[1]) - ringRadius[ring - 1]) < exact);
     // 12345.6 mod 155 + 100 = 200.6; 440.25 mod 75 + 180 = 245.25.
     COMPARE_RGBA(circle.col, 200, 75, 245, 255);
@@ -356,8 +361,8 @@ void StrokesTest::spiralingCirclesAngleRunsOn()
     const auto recs = e.records();
     QCOMPARE(recs.size(), std::size_t(4));
     const CirclesState s = e.circles();
-    QCOMPARE(s.ringCounter, 0.51);
-    QCOMPARE(s.angle, angle);
+    COMPARE_EXACT(s.ringCounter, 0.51);
+    COMPARE_EXACT(s.angle, angle);
     const double theta = std::fmod(angle, M_PI) * 2;
     QVERIFY(std::abs(recs.back().geometry[0] - std::cos(theta) / 1.06) < exact);
     QVERIFY(std::abs(recs.back().geometry[1] - std::sin(theta) / 1.06) < exact);
@@ -520,8 +525,8 @@ void StrokesTest::sporadicSquaresRepeatWithSeed()
     twin.seed(7);
     const double u1 = twin.uniformReal();
     const double u2 = twin.uniformReal();
-    QCOMPARE(ra[0].geometry[0], (u1 * 2 - 1) - 0.05);
-    QCOMPARE(ra[0].geometry[1], (u2 * 2 - 1) + 0.05);
+    COMPARE_EXACT(ra[0].geometry[0], (u1 * 2 - 1) - 0.05);
+    COMPARE_EXACT(ra[0].geometry[1], (u2 * 2 - 1) + 0.05);
 
     // The free function draws from the source it is given.
     RenderList rl;
