@@ -36,6 +36,7 @@ private slots:
     void playsExactlyTheWholeChunks();
     void silentRenderPlaysNothing();
     void vanishedFileEndsInOrder();
+    void noOutputDeviceEndsInOrder();
 };
 
 void PlaybackCaptureTest::playsExactlyTheWholeChunks_data()
@@ -128,6 +129,37 @@ void PlaybackCaptureTest::vanishedFileEndsInOrder()
         QCOMPARE(recordCount(rl), 0);
         QVERIFY(readAll(pcm.outPath).isEmpty());
     }
+}
+
+// No output device: nothing is drawn or played, the worker says why and ends; a silent render of
+// the same file right after works.
+void PlaybackCaptureTest::noOutputDeviceEndsInOrder()
+{
+    QTemporaryDir dir;
+    QVERIFY(sonoquill_test::sound::useNoDevice(dir.path()));
+    WavFixture fixture;
+    fixture.frames = generateFrames(2 * chunk, 1, [](qint64 frame, int) { return frame % 50; });
+    const QString path = dir.filePath(QStringLiteral("b.wav"));
+    QVERIFY(writeWav(path, fixture));
+
+    RenderList rl;
+    PaintBrush brush(rl);
+    RunRecorder played;
+    FileRun run({path, chunk, 1, true}, brush, std::make_shared<std::atomic<bool>>(false), played.hooks());
+    run.start(nullptr);
+    run.join();
+    QVERIFY(played.finished());
+    QCOMPARE(played.failures().size(), 1);
+    QVERIFY2(played.failures().first().startsWith(QStringLiteral("The file %1 could not be played: ").arg(path)),
+             qPrintable(played.failures().first()));
+    QCOMPARE(recordCount(rl), 0);
+
+    RunRecorder silent;
+    FileRun again({path, chunk, 1, false}, brush, std::make_shared<std::atomic<bool>>(false), silent.hooks());
+    again.start(nullptr);
+    again.join();
+    QVERIFY(silent.failures().isEmpty());
+    QCOMPARE(recordCount(rl), 2);
 }
 
 QTEST_GUILESS_MAIN(PlaybackCaptureTest)
