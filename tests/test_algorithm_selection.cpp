@@ -1,0 +1,452 @@
+// Choosing an algorithm in the window: which state reset runs, how the chunk-size list swaps and keeps
+// the user's size, and the Frequency Dots algorithm.
+
+#include "app/Sonoquill.h"
+#include "brush/BrushState.h"
+#include "brush/PaintBrush.h"
+#include "canvas/RenderList.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+#include <variant>
+
+namespace {
+
+// Combo indexes of the algorithms used below.
+enum Index {
+    FrequencyDots = 0,
+    Dynamite = 1,
+    BallOfYarn = 2,
+    ThreeDSymmetry = 3,
+    Spirograph = 4,
+    ColorfulVoid = 5,
+    Vortex = 6,
+    IlluminateSnake = 7,
+    TriangleStacker = 8,
+    SpiralingCircles = 9,
+    CirculatingSquares = 10,
+    SporadicSquares = 11,
+};
+
+// Positions of the layouts in the brush's state record.
+template <class S> int layoutOf()
+{
+    return int(AlgorithmRecord(S{}).index());
+}
+
+const QStringList longTexts{"1024", "2048", "4096", "8192", "16384", "32768", "65536", "131072"};
+const QStringList shortTexts{"16384", "32768", "65536", "131072"};
+
+QStringList comboTexts(const QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+std::shared_ptr<const FrequencyList> listOf(FrequencyList entries)
+{
+    return std::make_shared<const FrequencyList>(std::move(entries));
+}
+
+// One run of the algorithm selected in the window over `entries`, as a worker does it.
+void run(Sonoquill &w, const FrequencyList &entries, double level = 20)
+{
+    w.paintbrush.currentAlgorithm = w.algorithmNum->currentIndex() + 1;
+    const auto list = listOf(entries);
+    w.paintbrush.resetlistlinks(list);
+    for (size_t p = 0; p < entries.size(); ++p)
+        w.paintbrush.draw(entries[p], int(p), level);
+}
+
+int recordCount(const RenderList &rl)
+{
+    const auto guard = rl.lock();
+    return rl.length();
+}
+
+std::vector<ShapeRecord> recordsOf(const RenderList &rl)
+{
+    const auto guard = rl.lock();
+    std::vector<ShapeRecord> records;
+    for (int i = 0; i < rl.length(); ++i)
+        records.push_back(*rl.get(i));
+    return records;
+}
+
+} // namespace
+
+class TestAlgorithmSelection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void selectingTheCurrentEntryDoesNothing();
+    void selectionResets_data();
+    void selectionResets();
+    void vortexIsResetEachTimeItIsSelected();
+    void strokeAlgorithmsShareOneRecordAndResetIt();
+    void triangleStoresAreEmptiedByTheirResets();
+    void stateOutlivesRunsAndClearImage();
+    void chunkSizeList_data();
+    void chunkSizeList();
+    void chunkSizeSurvivesARoundTrip();
+
+    void frequencyDotsRunLeftToRight();
+    void frequencyDotHeight_data();
+    void frequencyDotHeight();
+    void frequencyDotsSecondRunDrawsOnTop();
+};
+
+// Selecting the entry that is already selected is no change: no reset, no refill of the sizes.
+void TestAlgorithmSelection::selectingTheCurrentEntryDoesNothing()
+{
+    Sonoquill w;
+    QSignalSpy chunkChanges(w.chunkSize, QOverload<int>::of(&QComboBox::currentIndexChanged));
+    w.algorithmNum->setCurrentIndex(FrequencyDots);
+    QVERIFY(std::holds_alternative<std::monostate>(w.paintbrush.stateSnapshot().RLData));
+    QCOMPARE(chunkChanges.count(), 0);
+
+    w.algorithmNum->setCurrentIndex(Vortex);
+    w.chunkSize->setCurrentIndex(2);
+    run(w, {{440}, {880}});
+    const VortexState drawn = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
+    QVERIFY(!drawn.firstCall);
+    chunkChanges.clear();
+
+    w.algorithmNum->setCurrentIndex(Vortex);
+    const auto after = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
+    QVERIFY(!after.firstCall);
+    QCOMPARE(after.turn, drawn.turn);
+    QCOMPARE(after.maxFreq, drawn.maxFreq);
+    QCOMPARE(chunkChanges.count(), 0);
+    QCOMPARE(w.chunkSize->currentIndex(), 2);
+}
+
+void TestAlgorithmSelection::selectionResets_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("reset");
+
+    QTest::newRow("Frequency Dots resets nothing") << int(FrequencyDots) << layoutOf<VortexState>() << false;
+    QTest::newRow("Dynamite") << int(Dynamite) << layoutOf<StrokeState>() << true;
+    QTest::newRow("Ball of Yarn") << int(BallOfYarn) << layoutOf<StrokeState>() << true;
+    QTest::newRow("3-D Symmetry") << int(ThreeDSymmetry) << layoutOf<StrokeState>() << true;
+    QTest::newRow("Spirograph") << int(Spirograph) << layoutOf<StrokeState>() << true;
+    QTest::newRow("Colorful Void") << int(ColorfulVoid) << layoutOf<VoidState>() << true;
+    QTest::newRow("Illuminate Snake") << int(IlluminateSnake) << layoutOf<SnakeState>() << true;
+    QTest::newRow("Triangle Stacker") << int(TriangleStacker) << layoutOf<StackerState>() << true;
+    QTest::newRow("Spiraling Circles") << int(SpiralingCircles) << layoutOf<CirclesState>() << true;
+    QTest::newRow("Circulating Squares resets nothing") << int(CirculatingSquares) << layoutOf<VortexState>()
+                                                        << false;
+    QTest::newRow("Sporadic Squares resets nothing") << int(SporadicSquares) << layoutOf<VortexState>() << false;
+}
+
+// After a Vortex run, selecting another algorithm gives that algorithm's fresh record, or leaves
+// the Vortex record as the run left it when the algorithm keeps no state.
+void TestAlgorithmSelection::selectionResets()
+{
+    QFETCH(int, target);
+    QFETCH(int, layout);
+    QFETCH(bool, reset);
+
+    Sonoquill w;
+    w.algorithmNum->setCurrentIndex(Vortex);
+    run(w, {{440}, {660}, {550}});
+    const int records = recordCount(w.rl);
+    const VortexState drawn = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
+
+    w.algorithmNum->setCurrentIndex(target);
+
+    const BrushState state = w.paintbrush.stateSnapshot();
+    QCOMPARE(int(state.RLData.index()), layout);
+    QCOMPARE(recordCount(w.rl), records); // no reset touches the picture
+    QCOMPARE(w.paintbrush.currentAlgorithm.load(), Vortex + 1); // nor the algorithm of the last run
+    if (!reset) {
+        const auto &kept = std::get<VortexState>(state.RLData);
+        QVERIFY(!kept.firstCall);
+        QCOMPARE(kept.turn, drawn.turn);
+        QCOMPARE(kept.radius, drawn.radius);
+        QCOMPARE(kept.maxFreq, 660.0);
+        return;
+    }
+    // A fresh record holds its layout's initial values.
+    if (layout == layoutOf<StrokeState>()) {
+        const auto &s = std::get<StrokeState>(state.RLData);
+        QCOMPARE(s.x, 0.0);
+        QCOMPARE(s.y, 0.0);
+        QCOMPARE(s.stepAngle, 0.0);
+    } else if (layout == layoutOf<VoidState>()) {
+        QCOMPARE(std::get<VoidState>(state.RLData).replayCounter, 0LL);
+    } else if (layout == layoutOf<SnakeState>()) {
+        QVERIFY(std::get<SnakeState>(state.RLData).firstCall);
+    } else if (layout == layoutOf<StackerState>()) {
+        QVERIFY(std::get<StackerState>(state.RLData).firstCall);
+    } else if (layout == layoutOf<CirclesState>()) {
+        QCOMPARE(std::get<CirclesState>(state.RLData).angle, 0.0);
+    }
+    QVERIFY(state.TriangleList.empty());
+    QVERIFY(state.LineList.empty());
+}
+
+// Vortex, Frequency Dots, Vortex: the second selection of Vortex starts it afresh again.
+void TestAlgorithmSelection::vortexIsResetEachTimeItIsSelected()
+{
+    Sonoquill w;
+    w.algorithmNum->setCurrentIndex(Vortex);
+    {
+        const auto fresh = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
+        QVERIFY(fresh.firstCall);
+        QCOMPARE(fresh.radius, 0.1);
+        QCOMPARE(fresh.turn, 0.1);
+        QCOMPARE(fresh.maxFreq, 0.0);
+    }
+    run(w, {{440}, {880}});
+    QVERIFY(!std::get<VortexState>(w.paintbrush.stateSnapshot().RLData).firstCall);
+
+    w.algorithmNum->setCurrentIndex(FrequencyDots);
+    run(w, {{440}, {880}});
+    {
+        const auto kept = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
+        QVERIFY(!kept.firstCall);
+        QCOMPARE(kept.maxFreq, 880.0);
+    }
+
+    w.algorithmNum->setCurrentIndex(Vortex);
+    const auto again = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
+    QVERIFY(again.firstCall);
+    QCOMPARE(again.radius, 0.1);
+    QCOMPARE(again.turn, 0.1);
+    QCOMPARE(again.maxFreq, 0.0);
+}
+
+// Dynamite and Ball of Yarn share one record: moving from one to the other resets it, so the first
+// line of Ball of Yarn starts at (0, 0).
+void TestAlgorithmSelection::strokeAlgorithmsShareOneRecordAndResetIt()
+{
+    Sonoquill w;
+    w.algorithmNum->setCurrentIndex(Dynamite);
+    run(w, {{440.3}, {523.7}, {611.9}});
+    const auto drawn = std::get<StrokeState>(w.paintbrush.stateSnapshot().RLData);
+    QVERIFY(drawn.x != 0 || drawn.y != 0);
+    QVERIFY(drawn.stepAngle > 0);
+
+    w.algorithmNum->setCurrentIndex(BallOfYarn);
+    const auto fresh = std::get<StrokeState>(w.paintbrush.stateSnapshot().RLData);
+    QCOMPARE(fresh.x, 0.0);
+    QCOMPARE(fresh.y, 0.0);
+    QCOMPARE(fresh.stepAngle, 0.0);
+
+    const int before = recordCount(w.rl);
+    run(w, {{700.25}});
+    const std::vector<ShapeRecord> records = recordsOf(w.rl);
+    QCOMPARE(int(records.size()), before + 1);
+    const ShapeRecord &first = records.back();
+    QCOMPARE(first.kind, int(Line));
+    QCOMPARE(first.geometry[0], 0.0);
+    QCOMPARE(first.geometry[1], 0.0);
+}
+
+// Colorful Void and Triangle Stacker keep triangles; selecting either starts with empty stores.
+void TestAlgorithmSelection::triangleStoresAreEmptiedByTheirResets()
+{
+    Sonoquill w;
+    w.paintbrush.seedRandom(7);
+    w.algorithmNum->setCurrentIndex(TriangleStacker);
+    run(w, {{440}, {660}, {880}, {550}}, 40);
+    {
+        const BrushState state = w.paintbrush.stateSnapshot();
+        QVERIFY(!state.TriangleList.empty());
+        QVERIFY(!state.LineList.empty());
+    }
+    w.algorithmNum->setCurrentIndex(ColorfulVoid);
+    {
+        const BrushState state = w.paintbrush.stateSnapshot();
+        QVERIFY(std::holds_alternative<VoidState>(state.RLData));
+        QVERIFY(state.TriangleList.empty());
+        QVERIFY(state.LineList.empty());
+    }
+    run(w, {{440}, {660}, {880}});
+    QVERIFY(!w.paintbrush.stateSnapshot().TriangleList.empty());
+    w.algorithmNum->setCurrentIndex(TriangleStacker);
+    const BrushState state = w.paintbrush.stateSnapshot();
+    QVERIFY(std::holds_alternative<StackerState>(state.RLData));
+    QVERIFY(state.TriangleList.empty());
+    QVERIFY(state.LineList.empty());
+}
+
+// Only a new selection starts an algorithm afresh: further runs and Clear Image go on from where the
+// last run stopped.
+void TestAlgorithmSelection::stateOutlivesRunsAndClearImage()
+{
+    Sonoquill w;
+    w.algorithmNum->setCurrentIndex(Vortex);
+    run(w, {{440}, {880}});
+    const double turnAfterFirstRun = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData).turn;
+    QCOMPARE(turnAfterFirstRun, 0.1 + 0.03 + 0.03);
+
+    w.clearImage();
+    QCOMPARE(recordCount(w.rl), 0);
+    QCOMPARE(std::get<VortexState>(w.paintbrush.stateSnapshot().RLData).turn, turnAfterFirstRun);
+
+    run(w, {{660}});
+    const auto state = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
+    QCOMPARE(state.turn, turnAfterFirstRun + 0.03);
+    QCOMPARE(state.maxFreq, 880.0); // the running maximum of the first run
+    QVERIFY(recordCount(w.rl) > 0); // the picture grows again from the emptied list
+}
+
+void TestAlgorithmSelection::chunkSizeList_data()
+{
+    QTest::addColumn<int>("first");      // algorithm selected first (-1: none, as at start-up)
+    QTest::addColumn<int>("chunkIndex"); // then the user's chunk size
+    QTest::addColumn<int>("then");       // then this algorithm
+    QTest::addColumn<bool>("shortList");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("size");
+
+    // Long to short: 32768, 65536 and 131072 stay, the smaller sizes become 16384.
+    QTest::newRow("long 0 -> Triangle Stacker") << -1 << 0 << int(TriangleStacker) << true << 0 << 16384;
+    QTest::newRow("long 2 -> Colorful Void") << -1 << 2 << int(ColorfulVoid) << true << 0 << 16384;
+    QTest::newRow("long 3 -> Colorful Void") << -1 << 3 << int(ColorfulVoid) << true << 0 << 16384;
+    QTest::newRow("long 4 -> Colorful Void") << -1 << 4 << int(ColorfulVoid) << true << 0 << 16384;
+    QTest::newRow("long 5 -> Colorful Void") << -1 << 5 << int(ColorfulVoid) << true << 1 << 32768;
+    QTest::newRow("long 6 -> Triangle Stacker") << -1 << 6 << int(TriangleStacker) << true << 2 << 65536;
+    QTest::newRow("long 7 -> Triangle Stacker") << -1 << 7 << int(TriangleStacker) << true << 3 << 131072;
+    // Short to long: every size stays.
+    QTest::newRow("short 0 -> Vortex") << int(ColorfulVoid) << 0 << int(Vortex) << false << 4 << 16384;
+    QTest::newRow("short 1 -> Dynamite") << int(ColorfulVoid) << 1 << int(Dynamite) << false << 5 << 32768;
+    QTest::newRow("short 2 -> Dynamite") << int(TriangleStacker) << 2 << int(Dynamite) << false << 6 << 65536;
+    QTest::newRow("short 3 -> Frequency Dots") << int(TriangleStacker) << 3 << int(FrequencyDots) << false << 7
+                                               << 131072;
+    // The list stays: the index stays.
+    QTest::newRow("Colorful Void -> Triangle Stacker") << int(ColorfulVoid) << 3 << int(TriangleStacker) << true
+                                                       << 3 << 131072;
+    QTest::newRow("Triangle Stacker -> Colorful Void") << int(TriangleStacker) << 1 << int(ColorfulVoid) << true
+                                                       << 1 << 32768;
+    QTest::newRow("long 1 -> Vortex") << -1 << 1 << int(Vortex) << false << 1 << 2048;
+    QTest::newRow("Vortex long 7 -> Sporadic Squares") << int(Vortex) << 7 << int(SporadicSquares) << false << 7
+                                                       << 131072;
+    QTest::newRow("Spirograph long 0 -> Spiraling Circles") << int(Spirograph) << 0 << int(SpiralingCircles)
+                                                            << false << 0 << 1024;
+}
+
+void TestAlgorithmSelection::chunkSizeList()
+{
+    QFETCH(int, first);
+    QFETCH(int, chunkIndex);
+    QFETCH(int, then);
+    QFETCH(bool, shortList);
+    QFETCH(int, index);
+    QFETCH(int, size);
+
+    Sonoquill w;
+    if (first >= 0)
+        w.algorithmNum->setCurrentIndex(first);
+    w.chunkSize->setCurrentIndex(chunkIndex);
+    w.algorithmNum->setCurrentIndex(then);
+
+    const QStringList texts = shortList ? shortTexts : longTexts;
+    QCOMPARE(comboTexts(w.chunkSize), texts);
+    QCOMPARE(int(w.ChunkSizesList.size()), texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        QCOMPARE(w.ChunkSizesList[size_t(i)], texts[i].toInt());
+    QCOMPARE(w.chunkSize->currentIndex(), index);
+    QCOMPARE(w.chunkSize->currentText(), QString::number(size));
+    QCOMPARE(w.selectedChunkSize(), size);
+}
+
+// Long 65536, Triangle Stacker, Dynamite: the user's size survives the way there and back.
+void TestAlgorithmSelection::chunkSizeSurvivesARoundTrip()
+{
+    Sonoquill w;
+    w.chunkSize->setCurrentIndex(6);
+    w.algorithmNum->setCurrentIndex(TriangleStacker);
+    QCOMPARE(w.chunkSize->currentIndex(), 2);
+    QCOMPARE(w.selectedChunkSize(), 65536);
+    w.algorithmNum->setCurrentIndex(Dynamite);
+    QCOMPARE(w.chunkSize->currentIndex(), 6);
+    QCOMPARE(w.selectedChunkSize(), 65536);
+    QCOMPARE(comboTexts(w.chunkSize), longTexts);
+}
+
+// Over three chunks the dots stand at x = -1, -1/3 and 1/3: red, filled, radius 0.01.
+void TestAlgorithmSelection::frequencyDotsRunLeftToRight()
+{
+    RenderList rl;
+    PaintBrush brush(rl);
+    const FrequencyList entries{{440}, {1000}, {1500}};
+    brush.resetlistlinks(listOf(entries));
+    for (int p = 0; p < 3; ++p)
+        brush.draw(entries[size_t(p)], p, 777.0 * (p + 1)); // the level plays no part
+
+    const std::vector<ShapeRecord> dots = recordsOf(rl);
+    QCOMPARE(int(dots.size()), 3);
+    const double xs[] = {-1.0, -1.0 / 3.0, 1.0 / 3.0};
+    const double ys[] = {440.0 / 2000 - 0.5, 0.0, 0.25};
+    for (int p = 0; p < 3; ++p) {
+        const ShapeRecord &dot = dots[size_t(p)];
+        QCOMPARE(dot.kind, int(Circle));
+        QCOMPARE(dot.geometry[0], xs[p]);
+        QCOMPARE(dot.geometry[1], ys[p]);
+        QCOMPARE(dot.geometry[2], 0.01);
+        QVERIFY(dot.fill);
+        QCOMPARE(dot.col, QColor(255, 0, 0, 255));
+    }
+    // Frequency Dots keeps no state.
+    QVERIFY(std::holds_alternative<std::monostate>(brush.stateSnapshot().RLData));
+}
+
+void TestAlgorithmSelection::frequencyDotHeight_data()
+{
+    QTest::addColumn<FreqEntry>("entry");
+    QTest::addColumn<double>("y");
+
+    QTest::newRow("capped entry 0, 0") << FreqEntry{0, 0} << -0.5;
+    QTest::newRow("mono 1000 Hz") << FreqEntry{1000} << 0.0;
+    QTest::newRow("mono 440 Hz") << FreqEntry{440} << -0.28;
+    QTest::newRow("stereo mean of 400 and 1600") << FreqEntry{400, 1600} << 0.0;
+    QTest::newRow("stereo 2000 and 2000") << FreqEntry{2000, 2000} << 0.5;
+    QTest::newRow("stereo 0 and 3000") << FreqEntry{0, 3000} << 0.25;
+    QTest::newRow("three channels") << FreqEntry{300, 600, 900} << -0.2;
+    QTest::newRow("highest mean") << FreqEntry{8500, 8500} << 3.75;
+}
+
+// The dot's height is the mean over all channels / 2000, lowered by 0.5.
+void TestAlgorithmSelection::frequencyDotHeight()
+{
+    QFETCH(FreqEntry, entry);
+    QFETCH(double, y);
+
+    Sonoquill w;
+    run(w, {{100}, entry, {100}, {100}});
+    const std::vector<ShapeRecord> dots = recordsOf(w.rl);
+    QCOMPARE(int(dots.size()), 4);
+    QCOMPARE(dots[1].geometry[0], -0.5);
+    QCOMPARE(dots[1].geometry[1], y);
+}
+
+// A second run over the same list, without Clear Image, draws the same dots again on top.
+void TestAlgorithmSelection::frequencyDotsSecondRunDrawsOnTop()
+{
+    Sonoquill w;
+    const FrequencyList entries{{440, 660}, {0, 0}, {1200}};
+    run(w, entries);
+    run(w, entries);
+    const std::vector<ShapeRecord> dots = recordsOf(w.rl);
+    QCOMPARE(int(dots.size()), 6);
+    for (size_t i = 0; i < 3; ++i) {
+        QCOMPARE(dots[i + 3].kind, dots[i].kind);
+        for (size_t g = 0; g < 3; ++g)
+            QCOMPARE(dots[i + 3].geometry[g], dots[i].geometry[g]);
+        QCOMPARE(dots[i + 3].col, dots[i].col);
+    }
+    QCOMPARE(dots[1].geometry[1], -0.5);
+}
+
+QTEST_MAIN(TestAlgorithmSelection)
+#include "test_algorithm_selection.moc"

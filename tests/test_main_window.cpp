@@ -1,0 +1,653 @@
+// The main window: title, start-up state, toolbar, menus, actions, controls bar, Clear Image, About,
+// Help Webpage and the resource paths of the icons.
+
+#include "app/Sonoquill.h"
+#include "app/appcss.h"
+#include "brush/PaintBrush.h"
+#include "canvas/ObjectListViewer.h"
+#include "support/ModalAnswer.h"
+#include "support/PictureProbe.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+
+#include <map>
+#include <variant>
+
+namespace {
+
+// The action fields of the window by name; "Exit" has no field and is found by its text.
+QAction *actionNamed(Sonoquill &w, const QString &name)
+{
+    static const std::map<QString, QAction *Sonoquill::*> fields{
+        {"file_open_act", &Sonoquill::file_open_act},
+        {"properties_act", &Sonoquill::properties_act},
+        {"render_act", &Sonoquill::render_act},
+        {"play_act", &Sonoquill::play_act},
+        {"stop_act", &Sonoquill::stop_act},
+        {"record_act", &Sonoquill::record_act},
+        {"stoprecord_act", &Sonoquill::stoprecord_act},
+        {"saverecording_act", &Sonoquill::saverecording_act},
+        {"copyImage_act", &Sonoquill::copyImage_act},
+        {"saveImage_act", &Sonoquill::saveImage_act},
+        {"printImage_act", &Sonoquill::printImage_act},
+        {"printPreviewImage_act", &Sonoquill::printPreviewImage_act},
+        {"resetCenter_act", &Sonoquill::resetCenter_act},
+        {"resetZoom_act", &Sonoquill::resetZoom_act},
+        {"resetCenterZoom_act", &Sonoquill::resetCenterZoom_act},
+        {"help_about_act", &Sonoquill::help_about_act},
+        {"website_link", &Sonoquill::website_link},
+    };
+    if (name == QLatin1String("Exit")) {
+        for (QAction *action : w.findChildren<QAction *>())
+            if (action->text() == QLatin1String("E&xit"))
+                return action;
+        return nullptr;
+    }
+    const auto found = fields.find(name);
+    return found == fields.end() ? nullptr : w.*(found->second);
+}
+
+// A menu's or toolbar's items as names: the action's field name, "Exit", or "-" for a separator.
+QStringList itemNames(Sonoquill &w, const QList<QAction *> &items)
+{
+    const QStringList all{"file_open_act", "properties_act", "render_act", "play_act", "stop_act", "Exit",
+                          "record_act", "stoprecord_act", "saverecording_act", "copyImage_act", "saveImage_act",
+                          "printImage_act", "printPreviewImage_act", "resetCenter_act", "resetZoom_act",
+                          "resetCenterZoom_act", "help_about_act", "website_link"};
+    QStringList names;
+    for (QAction *item : items) {
+        if (item->isSeparator()) {
+            names << "-";
+            continue;
+        }
+        QString name = "?" + item->text();
+        for (const QString &candidate : all)
+            if (actionNamed(w, candidate) == item)
+                name = candidate;
+        names << name;
+    }
+    return names;
+}
+
+QToolBar *theToolBar(Sonoquill &w)
+{
+    const auto bars = w.findChildren<QToolBar *>();
+    return bars.size() == 1 ? bars.front() : nullptr;
+}
+
+QDockWidget *theControlsBar(Sonoquill &w)
+{
+    const auto docks = w.findChildren<QDockWidget *>();
+    return docks.size() == 1 ? docks.front() : nullptr;
+}
+
+QString buildRoot()
+{
+    // The test programs lie in the tests folder of the build tree.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+}
+
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QStringList comboTexts(const QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+// Restores the working directory when a test has changed it.
+class WorkingDirectory {
+public:
+    WorkingDirectory() : saved(QDir::currentPath()) {}
+    ~WorkingDirectory() { QDir::setCurrent(saved); }
+
+private:
+    QString saved;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+public slots:
+    void openedUrl(const QUrl &url) { urls << url; }
+
+private slots:
+    void initTestCase();
+
+    void titleRule_data();
+    void titleRule();
+    void titleShowsThePathAgainWhenTheOverrideIsCleared();
+    void startUpState();
+    void toolbar();
+    void menus_data();
+    void menus();
+    void actionTable_data();
+    void actionTable();
+    void exitClosesTheWindow();
+    void menuAndToolbarShareOneAction();
+    void controlsBar();
+    void controlsBarLayout();
+    void minimumSize();
+    void styleSheetRule();
+    void clearImage();
+    void aboutBox();
+    void helpWebpage();
+    void resourcePath();
+
+private:
+    QList<QUrl> urls;
+};
+
+void TestMainWindow::initTestCase()
+{
+    // Closing a test window must not end the test program's event loops.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The icons lie in the build tree's root, where the program runs from.
+    QVERIFY(QDir::setCurrent(buildRoot()));
+}
+
+void TestMainWindow::titleRule_data()
+{
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("override");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("nothing") << "" << "" << "Sonoquill";
+    QTest::newRow("file") << "/music/a.wav" << "" << "Sonoquill - /music/a.wav";
+    QTest::newRow("full path as stored") << "/home/user/My Music/live set/track 01.wav" << ""
+                                         << "Sonoquill - /home/user/My Music/live set/track 01.wav";
+    QTest::newRow("relative path as stored") << "sub/../b.wav" << "" << "Sonoquill - sub/../b.wav";
+    QTest::newRow("override wins over the file") << "/music/a.wav" << "Recording" << "Sonoquill - Recording";
+    QTest::newRow("override alone") << "" << "Recording" << "Sonoquill - Recording";
+}
+
+void TestMainWindow::titleRule()
+{
+    QFETCH(QString, loaded);
+    QFETCH(QString, override);
+    QFETCH(QString, title);
+
+    Sonoquill w;
+    w.loadedFilename = loaded;
+    w.titleoverridetext = override;
+    w.updateProgramWindowTitle();
+    QCOMPARE(w.windowTitle(), title);
+}
+
+void TestMainWindow::titleShowsThePathAgainWhenTheOverrideIsCleared()
+{
+    Sonoquill w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Sonoquill"));
+    w.loadedFilename = QStringLiteral("/music/a.wav");
+    w.updateProgramWindowTitle();
+    w.titleoverridetext = QStringLiteral("Recording");
+    w.updateProgramWindowTitle();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Sonoquill - Recording"));
+    w.titleoverridetext.clear();
+    w.updateProgramWindowTitle();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Sonoquill - /music/a.wav"));
+}
+
+void TestMainWindow::startUpState()
+{
+    Sonoquill w;
+    QVERIFY(w.isVisible()); // the window shows itself
+    QCOMPARE(w.windowTitle(), QStringLiteral("Sonoquill"));
+    QVERIFY(!w.windowIcon().isNull());
+
+    QCOMPARE(comboTexts(w.algorithmNum),
+             QStringList({"Frequency Dots", "Dynamite", "Ball of Yarn", "3-D Symmetry", "Spirograph", "Colorful Void",
+                          "Vortex", "Illuminate Snake", "Triangle Stacker", "Spiraling Circles",
+                          "Circulating Squares", "Sporadic Squares"}));
+    QCOMPARE(w.algorithmNum->currentIndex(), 0);
+    QCOMPARE(w.algorithmNum->currentText(), QStringLiteral("Frequency Dots"));
+
+    QCOMPARE(comboTexts(w.chunkSize),
+             QStringList({"1024", "2048", "4096", "8192", "16384", "32768", "65536", "131072"}));
+    QCOMPARE(w.ChunkSizesList, (std::vector<int>{1024, 2048, 4096, 8192, 16384, 32768, 65536, 131072}));
+    QCOMPARE(w.chunkSize->currentIndex(), 4);
+    QCOMPARE(w.chunkSize->currentText(), QStringLiteral("16384"));
+    QCOMPARE(w.selectedChunkSize(), 16384);
+
+    QCOMPARE(w.ChosenFile->count(), 0);
+    QVERIFY(w.loadedFiles.isEmpty());
+    QVERIFY(w.loadedFilename.isEmpty());
+    QVERIFY(w.titleoverridetext.isEmpty());
+
+    // No selection handler ran: the brush state is as the brush was made.
+    const BrushState state = w.paintbrush.stateSnapshot();
+    QVERIFY(std::holds_alternative<std::monostate>(state.RLData));
+    QVERIFY(state.TriangleList.empty());
+    QVERIFY(state.LineList.empty());
+    QCOMPARE(w.paintbrush.currentAlgorithm.load(), 1);
+    {
+        const auto guard = w.rl.lock();
+        QCOMPARE(w.rl.length(), 0);
+    }
+    QVERIFY(!w.freqlist);
+    QVERIFY(!w.fullrecording);
+    QVERIFY(!w.music_thread);
+
+    QVERIFY(w.timer);
+    QCOMPARE(w.timer->parent(), &w);
+    QCOMPARE(w.timer->interval(), 1000);
+    QVERIFY(!w.timer->isActive());
+    QVERIFY(!w.timer->isSingleShot());
+    QVERIFY(w.flag);
+
+    QCOMPARE(w.centralWidget(), static_cast<QWidget *>(w.canvas));
+    QCOMPARE(w.canvas->zoomfactor, 1.0);
+    QCOMPARE(w.canvas->center, QPointF(0, 0));
+    QCOMPARE(w.canvas->backgroundcolor, QColor(Qt::white));
+    QVERIFY(!w.menuBar()->isNativeMenuBar());
+    QVERIFY(w.acceptDrops());
+}
+
+void TestMainWindow::toolbar()
+{
+    Sonoquill w;
+    QToolBar *bar = theToolBar(w);
+    QVERIFY(bar);
+    QCOMPARE(bar->windowTitle(), QStringLiteral("Main Toolbar"));
+    QCOMPARE(bar->styleSheet(), QStringLiteral("QToolBar{spacing:7px;}"));
+    QCOMPARE(w.toolBarArea(bar), Qt::TopToolBarArea);
+
+    const QList<QAction *> items = bar->actions();
+    QCOMPARE(items.size(), 16);
+    QCOMPARE(itemNames(w, items),
+             QStringList({"file_open_act", "render_act", "play_act", "stop_act", "-", "record_act",
+                          "stoprecord_act", "saverecording_act", "-", "copyImage_act", "saveImage_act",
+                          "printImage_act", "printPreviewImage_act", "-", "help_about_act", "-"}));
+
+    const int standard = bar->style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, bar);
+    QCOMPARE(bar->iconSize(), QSize(qRound(standard * 0.9), qRound(standard * 0.9)));
+}
+
+void TestMainWindow::menus_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("File") << 0 << "&File"
+                          << QStringList{"file_open_act", "properties_act", "render_act", "play_act", "stop_act", "-",
+                                         "Exit"};
+    QTest::newRow("Record") << 1 << "&Record" << QStringList{"record_act", "stoprecord_act", "saverecording_act"};
+    QTest::newRow("Image") << 2 << "&Image"
+                           << QStringList{"copyImage_act", "saveImage_act", "-", "printImage_act",
+                                          "printPreviewImage_act", "-", "resetCenter_act", "resetZoom_act",
+                                          "resetCenterZoom_act", "-"};
+    QTest::newRow("Help") << 3 << "&Help" << QStringList{"help_about_act", "website_link"};
+}
+
+void TestMainWindow::menus()
+{
+    QFETCH(int, position);
+    QFETCH(QString, title);
+    QFETCH(QStringList, items);
+
+    Sonoquill w;
+    const QList<QAction *> menus = w.menuBar()->actions();
+    QCOMPARE(menus.size(), 4);
+    QMenu *menu = menus[position]->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), title);
+    QCOMPARE(itemNames(w, menu->actions()), items);
+}
+
+void TestMainWindow::actionTable_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<QString>("statusTip");
+
+    const auto row = [](const char *field, const char *text, const char *icon, const char *shortcut,
+                        const char *tip) {
+        QTest::newRow(field) << field << text << icon << shortcut << tip;
+    };
+    row("file_open_act", "&Open Wav File...", "icons/48x48/OpenFile.png", "Ctrl+O", "Open a wav file for rendering.");
+    row("properties_act", "File &Information...", "icons/48x48/InfoCard.png", "", "View the wav file information.");
+    row("render_act", "&Render", "icons/48x48/Brush-Purple.png", "", "Render the image.");
+    row("play_act", "Render and &Play", "icons/48x48/Play.png", "", "Render the image while playing the wav file.");
+    row("stop_act", "&Stop Render", "icons/48x48/Stop-Center.png", "", "Stop the rendering of the image.");
+    row("Exit", "E&xit", "", "", "Shut down the application.");
+    row("record_act", "&Record", "icons/48x48/Record.png", "", "Record sound and render image.");
+    row("stoprecord_act", "&Stop Recording", "icons/48x48/Pause.png", "", "Stop recording.");
+    row("saverecording_act", "&Save Recording", "icons/48x48/Download.png", "", "Save recorded sound to wav file.");
+    row("copyImage_act", "Copy &Image", "icons/48x48/Copy.png", "Ctrl+C", "Copy the image to the clipboard.");
+    row("saveImage_act", "Save Image &As...", "icons/48x48/Download-Blue.png", "", "Save the image.");
+    row("printImage_act", "&Print...", "icons/48x48/Printer.png", "Ctrl+P", "Print the image.");
+    row("printPreviewImage_act", "Print Pre&view...", "icons/48x48/Printer-View.png", "", "Print preview the image.");
+    row("resetCenter_act", "Reset Center", "icons/48x48/Center.png", "", "Reset the center to the origin.");
+    row("resetZoom_act", "Reset Zoom", "icons/48x48/Zoom.png", "", "Reset the zoom factor to 1.");
+    row("resetCenterZoom_act", "Reset Center and Zoom", "icons/48x48/ZoomCenter.png", "",
+        "Reset the center to the origin and zoom factor to 1.");
+    row("help_about_act", "&About...", "icons/48x48/Information.png", "", "Information about the program.");
+    row("website_link", "&Help Webpage", "icons/48x48/Help.png", "", "Opens Help Page on Sonoquill Website");
+}
+
+void TestMainWindow::actionTable()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, icon);
+    QFETCH(QString, shortcut);
+    QFETCH(QString, statusTip);
+
+    Sonoquill w;
+    QAction *action = actionNamed(w, field);
+    QVERIFY(action);
+    QCOMPARE(action->parent(), &w);
+    QCOMPARE(action->text(), text);
+    QCOMPARE(action->shortcut(), QKeySequence(shortcut));
+    QCOMPARE(action->shortcut().toString(QKeySequence::PortableText), shortcut);
+    QCOMPARE(action->statusTip(), statusTip);
+
+    if (icon.isEmpty()) {
+        QVERIFY(action->icon().isNull());
+        return;
+    }
+    const QString file = buildRoot() + QLatin1Char('/') + icon;
+    if (!QFile::exists(file))
+        QSKIP("the icon file is not in the build tree");
+    QVERIFY(!action->icon().isNull());
+    // The icon is the picture of that file.
+    QCOMPARE(iconImage(action->icon()), iconImage(QIcon(file)));
+}
+
+void TestMainWindow::exitClosesTheWindow()
+{
+    Sonoquill w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    actionNamed(w, QStringLiteral("Exit"))->trigger();
+    QVERIFY(!w.isVisible());
+}
+
+// The record action is one action in the Record menu and on the toolbar: a new icon shows in both.
+void TestMainWindow::menuAndToolbarShareOneAction()
+{
+    Sonoquill w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QMenu *recordMenu = w.menuBar()->actions().value(1)->menu();
+    QVERIFY(recordMenu);
+    QVERIFY(recordMenu->actions().contains(w.record_act));
+    QToolBar *bar = theToolBar(w);
+    QVERIFY(bar);
+    auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(w.record_act));
+    QVERIFY(button);
+    QCOMPARE(button->defaultAction(), w.record_act);
+
+    QImage picture(48, 48, QImage::Format_ARGB32);
+    picture.fill(QColor(12, 34, 56));
+    const QIcon newIcon(QPixmap::fromImage(picture));
+    w.record_act->setIcon(newIcon);
+
+    const QAction *inMenu = recordMenu->actions().at(recordMenu->actions().indexOf(w.record_act));
+    QCOMPARE(iconImage(inMenu->icon()), iconImage(newIcon));
+    QCOMPARE(iconImage(button->icon()), iconImage(newIcon));
+}
+
+void TestMainWindow::controlsBar()
+{
+    Sonoquill w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QDockWidget *dock = theControlsBar(w);
+    QVERIFY(dock);
+    QCOMPARE(dock->windowTitle(), QString());
+    QCOMPARE(dock->styleSheet(), QStringLiteral("QDockWidget::title{background : lightblue;}"));
+    QCOMPARE(dock->features(), QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetMovable);
+    QCOMPARE(dock->allowedAreas(), Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    QVERIFY(!dock->isAreaAllowed(Qt::LeftDockWidgetArea));
+    QVERIFY(!dock->isAreaAllowed(Qt::RightDockWidgetArea));
+    QCOMPARE(w.dockWidgetArea(dock), Qt::TopDockWidgetArea);
+    // No close button on its title bar.
+    auto *close = dock->findChild<QAbstractButton *>(QStringLiteral("qt_dockwidget_closebutton"));
+    QVERIFY(!close || !close->isVisible());
+
+    // It can move to the bottom and float.
+    w.addDockWidget(Qt::BottomDockWidgetArea, dock);
+    QCOMPARE(w.dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+    dock->setFloating(true);
+    QVERIFY(dock->isFloating());
+
+    // From top to bottom: menu bar, toolbar, controls bar, canvas.
+    Sonoquill fresh;
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    QDockWidget *freshDock = theControlsBar(fresh);
+    QToolBar *bar = theToolBar(fresh);
+    QVERIFY(freshDock && bar);
+    QVERIFY(fresh.menuBar()->geometry().bottom() <= bar->geometry().top());
+    QVERIFY(bar->geometry().bottom() <= freshDock->geometry().top());
+    QVERIFY(freshDock->geometry().bottom() <= fresh.canvas->geometry().top());
+}
+
+// The controls bar's content, left to right, and what its buttons say.
+void TestMainWindow::controlsBarLayout()
+{
+    Sonoquill w;
+    QDockWidget *dock = theControlsBar(w);
+    QVERIFY(dock && dock->widget());
+    auto *layout = qobject_cast<QHBoxLayout *>(dock->widget()->layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->count(), 11);
+
+    const auto labelText = [&](int i) {
+        auto *label = qobject_cast<QLabel *>(layout->itemAt(i)->widget());
+        return label ? label->text() : QString();
+    };
+    QVERIFY(layout->itemAt(0)->spacerItem());
+    QCOMPARE(layout->itemAt(1)->widget(), w.clearButton);
+    QCOMPARE(labelText(2), QStringLiteral("Algorithm:"));
+    QCOMPARE(layout->itemAt(3)->widget(), w.algorithmNum);
+    QCOMPARE(labelText(4), QStringLiteral("Chunk Size:"));
+    QCOMPARE(layout->itemAt(5)->widget(), w.chunkSize);
+    QCOMPARE(layout->itemAt(6)->widget(), w.DirectorySelect);
+    QCOMPARE(labelText(7), QStringLiteral("File Choice:"));
+    QCOMPARE(layout->itemAt(8)->widget(), w.ChosenFile);
+    QCOMPARE(layout->itemAt(9)->widget(), w.ColorButton);
+    QVERIFY(layout->itemAt(10)->spacerItem());
+
+    const QVector<Qt::Alignment> alignments{Qt::Alignment(), Qt::AlignRight, Qt::AlignRight, Qt::Alignment(),
+                                            Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight,
+                                            Qt::AlignLeft, Qt::AlignLeft, Qt::Alignment()};
+    for (int i = 0; i < layout->count(); ++i) {
+        QCOMPARE(layout->stretch(i), 0);
+        if (layout->itemAt(i)->widget())
+            QCOMPARE(layout->itemAt(i)->alignment(), alignments[i]);
+    }
+
+    QCOMPARE(w.clearButton->text(), QStringLiteral("Clear Image"));
+    QCOMPARE(w.clearButton->styleSheet(), QStringLiteral("Background-color: #d1e7f0"));
+    QCOMPARE(w.ColorButton->text(), QStringLiteral("Background Color"));
+    QCOMPARE(w.ColorButton->styleSheet(), QStringLiteral("Background-color: #fac8c9"));
+    QCOMPARE(w.DirectorySelect->text(), QStringLiteral("Open Directory"));
+    QCOMPARE(w.DirectorySelect->styleSheet(), QStringLiteral("Background-color: #f5f0d0"));
+}
+
+void TestMainWindow::minimumSize()
+{
+    Sonoquill w;
+    QCOMPARE(w.minimumSize(), QSize(950, 700));
+    w.resize(400, 300);
+    QCOMPARE(w.size(), QSize(950, 700));
+    w.resize(1200, 800);
+    QCOMPARE(w.size(), QSize(1200, 800));
+}
+
+// One rule for the separators of every menu: #BBBBBB, 1 pixel high, margins 3 5 3 5.
+void TestMainWindow::styleSheetRule()
+{
+    const QString css = appcss().getCSS().simplified();
+    const QRegularExpression rule(
+        QStringLiteral("^QMenu::separator\\s*\\{([^{}]*)\\}$"));
+    const QRegularExpressionMatch match = rule.match(css);
+    QVERIFY2(match.hasMatch(), qPrintable(css));
+    QMap<QString, QString> properties;
+    for (const QString &declaration : match.captured(1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList parts = declaration.split(QLatin1Char(':'));
+        if (parts.size() == 2)
+            properties[parts[0].trimmed().toLower()] = parts[1].simplified().toLower();
+    }
+    QCOMPARE(properties.value("background-color"), QStringLiteral("#bbbbbb"));
+    QCOMPARE(properties.value("height"), QStringLiteral("1px"));
+    QCOMPARE(properties.value("margin"), QStringLiteral("3px 5px 3px 5px"));
+    QCOMPARE(properties.size(), 3);
+
+    // Applied to the application, a menu's separator is a grey line one pixel high.
+    const QString saved = qApp->styleSheet();
+    qApp->setStyleSheet(appcss().getCSS());
+    QMenu menu;
+    menu.addAction(QStringLiteral("One"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Two"));
+    menu.ensurePolished();
+    menu.resize(menu.sizeHint());
+    const QImage image = PictureProbe::renderWidget(menu);
+    qApp->setStyleSheet(saved);
+    const QRect grey = PictureProbe::colourBounds(image, QColor(0xBB, 0xBB, 0xBB));
+    QVERIFY(!grey.isNull());
+    QCOMPARE(grey.height(), 1);
+    QVERIFY(grey.width() > 10);
+}
+
+// Clear Image empties the picture only: zoom, centre, background and brush state stay.
+void TestMainWindow::clearImage()
+{
+    Sonoquill w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.algorithmNum->setCurrentIndex(6); // Vortex, which keeps state
+    w.rl.add(PaintBrush::makeRectangle(-3, 3, 3, -3, true, Qt::red));
+    w.rl.add(PaintBrush::makePoint(0, 0, Qt::blue));
+    w.canvas->zoomfactor = 3;
+    w.canvas->center = QPointF(0.2, 0.1);
+    const QColor background(30, 160, 90);
+    w.canvas->backgroundcolor = background;
+
+    QTest::mouseClick(w.clearButton, Qt::LeftButton);
+
+    {
+        const auto guard = w.rl.lock();
+        QCOMPARE(w.rl.length(), 0);
+    }
+    QCOMPARE(w.canvas->zoomfactor, 3.0);
+    QCOMPARE(w.canvas->center, QPointF(0.2, 0.1));
+    QCOMPARE(w.canvas->backgroundcolor, background);
+    QVERIFY(std::holds_alternative<VortexState>(w.paintbrush.stateSnapshot().RLData));
+
+    const QImage image = PictureProbe::renderWidget(*w.canvas);
+    const int w_ = image.width(), h = image.height();
+    QCOMPARE(PictureProbe::countColour(image, background, QRect(1, 1, w_ - 2, h - 2)), (w_ - 2) * (h - 2));
+
+    // Clearing an empty picture is harmless, and new records start at position 0.
+    w.clearImage();
+    w.rl.add(PaintBrush::makePoint(0, 0, Qt::blue));
+    const auto guard = w.rl.lock();
+    QCOMPARE(w.rl.length(), 1);
+}
+
+void TestMainWindow::aboutBox()
+{
+    Sonoquill w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QString title, body;
+    int buttons = 0;
+    QWidget *parent = nullptr;
+    ModalAnswer answer([&](QWidget *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            title = box->windowTitle();
+            body = box->text();
+            buttons = box->buttons().size();
+            parent = box->parentWidget();
+        }
+        dialog->close();
+    });
+    w.help_about_act->trigger();
+
+    QCOMPARE(answer.answered(), 1);
+    QCOMPARE(title, QStringLiteral("Sonoquill  Version 1.1.1"));
+    const QStringList lines = body.split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 2, qPrintable(body));
+    QCOMPARE(lines[1], QStringLiteral("Version 1.1.1"));
+    QCOMPARE(buttons, 1);
+    QCOMPARE(parent, &w);
+}
+
+void TestMainWindow::helpWebpage()
+{
+    Sonoquill w;
+    urls.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openedUrl");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openedUrl");
+    w.website_link->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+
+    QCOMPARE(urls.size(), 1);
+    QCOMPARE(urls[0].scheme(), QStringLiteral("https"));
+    QVERIFY(!urls[0].host().isEmpty());
+    QCOMPARE(urls[0].path(), QStringLiteral("/sonoquill/Help.html"));
+}
+
+// Outside an installation the relative path is joined to the working directory of the moment.
+void TestMainWindow::resourcePath()
+{
+    const QString icon = QStringLiteral("icons/48x48/Record.png");
+    WorkingDirectory restore;
+    Sonoquill w;
+
+    QVERIFY(QDir::setCurrent(buildRoot()));
+    const QString fromBuildRoot = w.resource_path(icon);
+    QVERIFY2(QDir::isAbsolutePath(fromBuildRoot), qPrintable(fromBuildRoot));
+    QVERIFY2(QFileInfo::exists(fromBuildRoot), qPrintable(fromBuildRoot));
+    QVERIFY(fromBuildRoot.endsWith(icon));
+    QVERIFY(!QIcon(fromBuildRoot).isNull());
+
+    // Another working directory, holding its own copy of the icon.
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString root = QDir(elsewhere.path()).canonicalPath();
+    QVERIFY(QDir(root).mkpath(QStringLiteral("icons/48x48")));
+    QVERIFY(QFile::copy(fromBuildRoot, root + QLatin1Char('/') + icon));
+    QVERIFY(QDir::setCurrent(root));
+    const QString fromElsewhere = w.resource_path(icon);
+    QVERIFY2(QDir::isAbsolutePath(fromElsewhere), qPrintable(fromElsewhere));
+    QVERIFY2(QFileInfo::exists(fromElsewhere), qPrintable(fromElsewhere));
+    QCOMPARE(QFileInfo(fromElsewhere).canonicalFilePath(), root + QLatin1Char('/') + icon);
+
+    // A file that is nowhere still gets an absolute path in the working directory.
+    const QString missing = w.resource_path(QStringLiteral("icons/48x48/NoSuchIcon.png"));
+    QVERIFY(QDir::isAbsolutePath(missing));
+    QCOMPARE(QDir::cleanPath(missing), root + QStringLiteral("/icons/48x48/NoSuchIcon.png"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
