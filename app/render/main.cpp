@@ -43,10 +43,12 @@ public:
             printTo(stderr, QStringLiteral("\r%1: drawing %2%   ").arg(name).arg(percent));
         }
     }
-    void finish()
+    // A finished input keeps its line; a failed one gives it up to the message that follows.
+    void finish(bool rendered)
     {
         if (shown)
-            printTo(stderr, QStringLiteral("\r%1: done          \n").arg(name));
+            printTo(stderr, rendered ? QStringLiteral("\r%1: done          \n").arg(name)
+                                     : QStringLiteral("\r%1\r").arg(QString(name.size() + 16, QLatin1Char(' '))));
         shown = false;
     }
 
@@ -93,7 +95,7 @@ bool renderInput(const RenderOptions &options, int i)
                   [&progress](int drawn, int chunks) { progress.update(drawn, chunks); });
     QString error;
     const bool rendered = job.run(input, &error);
-    progress.finish();
+    progress.finish(rendered);
     if (!rendered) {
         report(error);
         return false;
@@ -133,10 +135,19 @@ int renderAll(const RenderOptions &options)
     return ok ? 0 : 1;
 }
 
+// Qt's notes about the surroundings of a run without a screen (no runtime folder, no fonts
+// configured) would mix with the program's own one-line messages; only real trouble is shown.
+void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        report(QStringLiteral("sonoquill-render: ") + message);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(qtMessage);
     // Painting needs a GUI application but no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,808 @@
+// The sonoquill-render program, run as a separate process on generated WAV files: pictures,
+// analysis and shape lists, seeds, several inputs, usage errors and failures.
+
+#include "brush/AlgorithmCatalogue.h"
+#include "brush/PaintBrush.h"
+#include "canvas/RenderList.h"
+#include "sound/ChunkAnalysis.h"
+#include "sound/SpectrumAnalyser.h"
+#include "sound/WavReader.h"
+#include "support/WavFixtures.h"
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+using namespace WavFixtures;
+
+Q_DECLARE_METATYPE(WavFixtures::WavFixture)
+
+namespace {
+
+const QString renderBinary = QStringLiteral(SONOQUILL_RENDER_BINARY);
+constexpr double rate = 44100.0;
+
+struct Run {
+    bool finished = false; // ended normally, not crashed
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the program to its end. QT_QPA_PLATFORM is left unset: the program has to manage without
+// a screen on its own.
+Run render(const QStringList &arguments, const QString &workingDirectory = QString())
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(renderBinary, arguments);
+    Run run;
+    if (!process.waitForStarted(-1) || !process.waitForFinished(-1))
+        return run;
+    run.finished = process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QString describe(const Run &run)
+{
+    return QStringLiteral("exit %1, stderr: %2").arg(run.exitCode).arg(QString::fromLocal8Bit(run.err));
+}
+
+// Stereo 16-bit: chunk j of n frames holds a tone on bin leftBin(j) on the left and rightBin(j)
+// on the right, so its peaks are exactly those bins' frequencies. `extra` frames follow that make
+// no whole chunk.
+WavFixture steppedTones(int n, int chunks, int extra, int firstLeft = 8, int firstRight = 20)
+{
+    WavFixture fixture;
+    fixture.channels = 2;
+    fixture.frames = generateFrames(static_cast<qint64>(n) * chunks + extra, 2, [=](qint64 i, int c) {
+        const int j = static_cast<int>(i / n);
+        const int bin = c == 0 ? firstLeft + 3 * j : firstRight + 2 * j;
+        return toneOnBin(i, n, bin, 6000);
+    });
+    return fixture;
+}
+
+double leftPeak(int n, int j, int firstLeft = 8) { return (firstLeft + 3 * j) * (rate / n); }
+double rightPeak(int n, int j, int firstRight = 20) { return (firstRight + 2 * j) * (rate / n); }
+
+// 440 Hz on the left and 1000 Hz on the right, off every bin, so levels are far from round numbers;
+// from frame cappedFrom on the right channel sings at 10 kHz, above the frequency cap.
+WavFixture offBinTones(qint64 frames, qint64 cappedFrom)
+{
+    const double pi = std::acos(-1.0);
+    WavFixture fixture;
+    fixture.channels = 2;
+    fixture.frames = generateFrames(frames, 2, [=](qint64 i, int c) {
+        const double hz = c == 0 ? 440.0 : (i >= cappedFrom ? 10000.0 : 1000.0);
+        return static_cast<qint64>(std::llround(9000 * std::sin(2 * pi * hz * i / rate) + 37 * c));
+    });
+    return fixture;
+}
+
+// The canvas transform, worked out on its own: [-1, 1]² fills the shorter side at zoom 1, world y
+// grows upwards, the pan offset enters as x + cx and cy - y, pixels are truncated toward zero.
+QPoint canvasPixel(QSize size, double zoom, QPointF center, double x, double y)
+{
+    const double w = size.width();
+    const double h = size.height();
+    const double xr = 2 * (w >= h ? w / h : 1.0) / zoom;
+    const double yr = 2 * (w >= h ? 1.0 : h / w) / zoom;
+    return QPoint(static_cast<int>((x + center.x()) / xr * w + w / 2),
+                  static_cast<int>((center.y() - y) / yr * h + h / 2));
+}
+
+std::uint64_t bits(double value)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &value, sizeof b);
+    return b;
+}
+
+// A JSON number written by the program, read back exactly; false unless the whole text is one.
+bool readNumber(const QByteArray &text, double &value)
+{
+    const char *end = text.constData() + text.size();
+    const std::from_chars_result result = std::from_chars(text.constData(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool readNumbers(const QByteArray &list, std::vector<double> &values)
+{
+    values.clear();
+    if (list.isEmpty())
+        return true;
+    for (const QByteArray &item : list.split(',')) {
+        double v = 0;
+        if (!readNumber(item, v))
+            return false;
+        values.push_back(v);
+    }
+    return true;
+}
+
+// The lines of a JSON Lines file, each checked to be one JSON object.
+QList<QByteArray> jsonLines(const QString &path, bool *ok)
+{
+    QFile file(path);
+    *ok = file.open(QIODevice::ReadOnly);
+    QList<QByteArray> lines;
+    if (!*ok)
+        return lines;
+    const QByteArray all = file.readAll();
+    *ok = all.isEmpty() || all.endsWith('\n');
+    for (const QByteArray &line : all.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        *ok = *ok && QJsonDocument::fromJson(line).isObject();
+        lines << line;
+    }
+    return lines;
+}
+
+struct ShapeLine {
+    int kind = -1;
+    std::vector<double> geometry;
+    bool hasFill = false;
+    bool fill = false;
+    int color[4] = {-1, -1, -1, -1};
+};
+
+bool parseShapeLine(const QByteArray &line, ShapeLine &shape)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\{\"kind\":(\\d+),\"geometry\":\\[([^\\]]*)\\](,\"fill\":(true|false))?,"
+        "\"color\":\\[(\\d+),(\\d+),(\\d+),(\\d+)\\]\\}$"));
+    const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(line));
+    if (!m.hasMatch())
+        return false;
+    shape.kind = m.captured(1).toInt();
+    shape.hasFill = m.capturedLength(3) > 0;
+    shape.fill = m.captured(4) == QLatin1String("true");
+    for (int i = 0; i < 4; ++i)
+        shape.color[i] = m.captured(5 + i).toInt();
+    return readNumbers(m.captured(2).toLatin1(), shape.geometry);
+}
+
+struct AnalysisLine {
+    int chunk = -1;
+    std::vector<double> entry;
+    double level = -1;
+};
+
+bool parseAnalysisLine(const QByteArray &line, AnalysisLine &parsed)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\{\"chunk\":(\\d+),\"entry\":\\[([^\\]]*)\\],\"level\":([^}]*)\\}$"));
+    const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(line));
+    if (!m.hasMatch())
+        return false;
+    parsed.chunk = m.captured(1).toInt();
+    return readNumbers(m.captured(2).toLatin1(), parsed.entry) && readNumber(m.captured(3).toLatin1(), parsed.level);
+}
+
+// The file's analysis as the core computes it.
+bool analyse(const QString &path, int n, FrequencyList &entries, std::vector<double> &levels)
+{
+    const std::optional<WavData> wav = readWavWhole(path);
+    if (!wav)
+        return false;
+    SpectrumAnalyser analyser;
+    return analyseChunks(*wav, n, analyser, entries, levels);
+}
+
+// The records the brush draws for that analysis, selected afresh on an empty picture.
+std::vector<ShapeRecord> drawnByBrush(int algorithm, std::uint64_t seed, const FrequencyList &entries,
+                                      const std::vector<double> &levels)
+{
+    RenderList picture;
+    PaintBrush brush(picture);
+    const AlgorithmInfo *info = algorithmByNumber(algorithm);
+    if (info->reset)
+        (brush.*(info->reset))();
+    brush.seedRandom(seed);
+    brush.currentAlgorithm = algorithm;
+    brush.resetlistlinks(std::make_shared<FrequencyList>(entries));
+    for (size_t i = 0; i < entries.size(); ++i)
+        brush.draw(entries[i], static_cast<int>(i), levels[i]);
+    std::vector<ShapeRecord> records;
+    const auto guard = picture.lock();
+    for (int i = 0; i < picture.length(); ++i)
+        records.push_back(*picture.get(i));
+    return records;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QStringList algorithmNames{
+    QStringLiteral("Frequency Dots"),    QStringLiteral("Dynamite"),          QStringLiteral("Ball of Yarn"),
+    QStringLiteral("3-D Symmetry"),      QStringLiteral("Spirograph"),        QStringLiteral("Colorful Void"),
+    QStringLiteral("Vortex"),            QStringLiteral("Illuminate Snake"),  QStringLiteral("Triangle Stacker"),
+    QStringLiteral("Spiraling Circles"), QStringLiteral("Circulating Squares"), QStringLiteral("Sporadic Squares")};
+
+} // namespace
+
+class TestRenderCommand : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_dots;     // stepped tones, 6 chunks of 1024 and 100 frames over
+    QString m_long;     // stepped tones, 6 chunks of 16384
+    QString m_other;    // stepped tones, 12 chunks of 16384 on other bins
+    QString m_text;     // not a WAV file
+    int m_folders = 0;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    // A fresh, empty folder for one test row.
+    QString freshFolder()
+    {
+        const QString folder = path(QStringLiteral("run%1").arg(++m_folders));
+        QDir().mkpath(folder);
+        return folder;
+    }
+    QStringList expand(QStringList arguments) const
+    {
+        for (QString &a : arguments) {
+            a.replace(QLatin1String("%dots"), m_dots);
+            a.replace(QLatin1String("%long"), m_long);
+            a.replace(QLatin1String("%text"), m_text);
+            a.replace(QLatin1String("%dir"), m_dir.path());
+        }
+        return arguments;
+    }
+
+private slots:
+    void initTestCase();
+
+    void frequencyDotsPicture_data();
+    void frequencyDotsPicture();
+    void imageFormats_data();
+    void imageFormats();
+    void analysisLines_data();
+    void analysisLines();
+    void shapeLines_data();
+    void shapeLines();
+    void seeds_data();
+    void seeds();
+    void severalInputs_data();
+    void severalInputs();
+    void eachInputDrawnAfresh();
+    void failures_data();
+    void failures();
+    void failedRunKeepsEarlierImage();
+    void listAlgorithms();
+    void helpAndVersion_data();
+    void helpAndVersion();
+};
+
+void TestRenderCommand::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(QFileInfo(renderBinary).isExecutable(), qPrintable(renderBinary));
+    m_dots = path(QStringLiteral("dots.wav"));
+    m_long = path(QStringLiteral("long.wav"));
+    m_other = path(QStringLiteral("other.wav"));
+    m_text = path(QStringLiteral("notes.wav"));
+    QVERIFY(writeWav(m_dots, steppedTones(1024, 6, 100)));
+    QVERIFY(writeWav(m_long, steppedTones(16384, 6, 0)));
+    QVERIFY(writeWav(m_other, steppedTones(16384, 12, 0, 30, 50)));
+    QVERIFY(writeFile(m_text, "These are not the samples you are looking for.\n"));
+}
+
+// Frequency Dots: dot i of n at world x = 2i/n - 1 and y = mean/2000 - 0.5, radius 0.01, red.
+void TestRenderCommand::frequencyDotsPicture_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QPointF>("center");
+    QTest::addColumn<QColor>("background");
+
+    QTest::newRow("defaults") << QStringList() << QSize(1200, 800) << 1.0 << QPointF(0, 0) << QColor(Qt::white);
+    QTest::newRow("wide canvas") << QStringList{"--size", "600x400"} << QSize(600, 400) << 1.0 << QPointF(0, 0)
+                                 << QColor(Qt::white);
+    QTest::newRow("tall canvas") << QStringList{"--size", "300x500"} << QSize(300, 500) << 1.0 << QPointF(0, 0)
+                                 << QColor(Qt::white);
+    QTest::newRow("zoomed and panned")
+        << QStringList{"--size", "600x400", "--zoom", "2.5", "--center", "0.3,-0.15"} << QSize(600, 400) << 2.5
+        << QPointF(0.3, -0.15) << QColor(Qt::white);
+    QTest::newRow("negative pan as separate value")
+        << QStringList{"--size=500x500", "--center", "-0.4,0.2"} << QSize(500, 500) << 1.0 << QPointF(-0.4, 0.2)
+        << QColor(Qt::white);
+    QTest::newRow("named background") << QStringList{"--size", "600x400", "--background", "navy"} << QSize(600, 400)
+                                      << 1.0 << QPointF(0, 0) << QColor(0, 0, 128);
+    QTest::newRow("hex background") << QStringList{"--size", "600x400", "--background", "#336699"}
+                                    << QSize(600, 400) << 1.0 << QPointF(0, 0) << QColor(0x33, 0x66, 0x99);
+}
+
+void TestRenderCommand::frequencyDotsPicture()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QSize, size);
+    QFETCH(double, zoom);
+    QFETCH(QPointF, center);
+    QFETCH(QColor, background);
+
+    const QString image = path(QStringLiteral("%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
+    const Run run = render(QStringList{"-a", "1", "-c", "1024", "-o", image, m_dots} + options);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.isEmpty(), run.err.constData()); // no progress line when stderr is no terminal
+
+    QImage picture(image);
+    QCOMPARE(picture.size(), size);
+    const QRgb red = qRgba(255, 0, 0, 255);
+    const QRgb black = qRgba(0, 0, 0, 255);
+    QCOMPARE(picture.pixel(0, 0), black);
+    QCOMPARE(picture.pixel(size.width() - 1, size.height() - 1), black);
+    QCOMPARE(picture.pixel(size.width() / 2, 2), background.rgba());
+
+    const int n = 6;
+    const double radius = 0.01 * std::min(size.width(), size.height()) * zoom / 2; // in pixels
+    std::vector<QPoint> dots;
+    int inside = 0;
+    for (int i = 0; i < n; ++i) {
+        const double mean = (leftPeak(1024, i) + rightPeak(1024, i)) / 2;
+        const QPoint p = canvasPixel(size, zoom, center, 2.0 * i / n - 1, mean / 2000 - 0.5);
+        dots.push_back(p);
+        if (p.x() < radius + 2 || p.y() < radius + 2 || p.x() > size.width() - radius - 3 ||
+            p.y() > size.height() - radius - 3)
+            continue; // on or beyond the border
+        ++inside;
+        QVERIFY2(picture.pixel(p) == red, qPrintable(QStringLiteral("dot %1 at (%2, %3)").arg(i).arg(p.x()).arg(p.y())));
+    }
+    QVERIFY(inside >= 3);
+
+    // Red only where a dot was drawn.
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            if (picture.pixel(x, y) != red)
+                continue;
+            const bool nearDot = std::any_of(dots.begin(), dots.end(), [&](const QPoint &d) {
+                return std::abs(d.x() - x) <= radius + 2 && std::abs(d.y() - y) <= radius + 2;
+            });
+            QVERIFY2(nearDot, qPrintable(QStringLiteral("stray red pixel at (%1, %2)").arg(x).arg(y)));
+        }
+}
+
+void TestRenderCommand::imageFormats_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("png") << "picture.png" << QByteArray("\x89PNG\r\n\x1a\n", 8);
+    QTest::newRow("jpg") << "picture.jpg" << QByteArray("\xff\xd8\xff", 3);
+    QTest::newRow("jpeg") << "picture.jpeg" << QByteArray("\xff\xd8\xff", 3);
+    QTest::newRow("bmp") << "picture.bmp" << QByteArray("BM", 2);
+    QTest::newRow("suffix in capitals") << "PICTURE.PNG" << QByteArray("\x89PNG\r\n\x1a\n", 8);
+}
+
+void TestRenderCommand::imageFormats()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    const QString image = QDir(freshFolder()).filePath(name);
+    const Run run = render({"-c", "1024", "--size", "320x240", "-o", image, m_dots});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY(readAll(image).startsWith(magic));
+    QCOMPARE(QImage(image).size(), QSize(320, 240));
+}
+
+// The analysis lines equal the core's chunk analysis of the file, bit for bit.
+void TestRenderCommand::analysisLines_data()
+{
+    QTest::addColumn<WavFixture>("fixture");
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<int>("chunks");
+
+    QTest::newRow("stereo off-bin tones, capped at the end") << offBinTones(1024 * 9 + 300, 1024 * 7) << 1024 << 9;
+    QTest::newRow("stepped tones") << steppedTones(2048, 4, 17) << 2048 << 4;
+
+    WavFixture mono8;
+    mono8.bitsPerSample = 8;
+    mono8.frames = generateFrames(4096 * 3, 1, [](qint64 i, int) { return toneOnBin(i, 4096, 50, 90, 128); });
+    QTest::newRow("mono 8-bit") << mono8 << 4096 << 3;
+
+    WavFixture three24;
+    three24.channels = 3;
+    three24.bitsPerSample = 24;
+    three24.sampleRate = 48000;
+    three24.frames = generateFrames(1024 * 5, 3, [](qint64 i, int c) {
+        return toneOnBin(i, 1024, 7 + 11 * c, 2000000.0 / (c + 1), 1000 * c) + (i * 7919 % 613);
+    });
+    QTest::newRow("three channels 24-bit at 48 kHz") << three24 << 1024 << 5;
+
+    QTest::newRow("shorter than one chunk") << steppedTones(16384, 0, 16383) << 16384 << 0;
+}
+
+void TestRenderCommand::analysisLines()
+{
+    QFETCH(WavFixture, fixture);
+    QFETCH(int, chunk);
+    QFETCH(int, chunks);
+
+    const QString folder = freshFolder();
+    const QString wav = QDir(folder).filePath(QStringLiteral("input.wav"));
+    const QString analysisFile = QDir(folder).filePath(QStringLiteral("analysis.jsonl"));
+    const QString shapesFile = QDir(folder).filePath(QStringLiteral("shapes.jsonl"));
+    QVERIFY(writeWav(wav, fixture));
+    const Run run = render({"-c", QString::number(chunk), "--analysis", analysisFile, "--shapes", shapesFile,
+                            "-o", QDir(folder).filePath(QStringLiteral("input.png")), wav});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("input.png"))));
+
+    FrequencyList entries;
+    std::vector<double> levels;
+    QVERIFY(analyse(wav, chunk, entries, levels));
+    QCOMPARE(static_cast<int>(entries.size()), chunks);
+
+    bool ok = false;
+    const QList<QByteArray> lines = jsonLines(analysisFile, &ok);
+    QVERIFY(ok);
+    QCOMPARE(lines.size(), chunks);
+    for (int i = 0; i < chunks; ++i) {
+        AnalysisLine line;
+        QVERIFY2(parseAnalysisLine(lines[i], line), lines[i].constData());
+        QCOMPARE(line.chunk, i);
+        const FreqEntry &expected = entries[static_cast<size_t>(i)];
+        QCOMPARE(line.entry.size(), expected.size());
+        for (size_t c = 0; c < expected.size(); ++c)
+            QCOMPARE(bits(line.entry[c]), bits(expected[c]));
+        QCOMPARE(bits(line.level), bits(levels[static_cast<size_t>(i)]));
+    }
+
+    // One Frequency Dots circle per chunk.
+    QCOMPARE(jsonLines(shapesFile, &ok).size(), chunks);
+    QVERIFY(ok);
+}
+
+// The shape lines are the records that the brush draws from the same analysis: kind, geometry
+// bit for bit in the kind's field order, fill for the kinds that have one, 8-bit colour.
+void TestRenderCommand::shapeLines_data()
+{
+    QTest::addColumn<QString>("algorithm");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("chunk");
+
+    for (int a = 1; a <= 12; ++a)
+        QTest::newRow(qPrintable(algorithmNames[a - 1])) << QString::number(a) << a << 16384;
+    QTest::newRow("by name in lower case") << QStringLiteral("triangle stacker") << 9 << 32768;
+    QTest::newRow("by name in capitals") << QStringLiteral("SPIRALING CIRCLES") << 10 << 4096;
+}
+
+void TestRenderCommand::shapeLines()
+{
+    QFETCH(QString, algorithm);
+    QFETCH(int, number);
+    QFETCH(int, chunk);
+
+    const QString folder = freshFolder();
+    const QString shapesFile = QDir(folder).filePath(QStringLiteral("shapes.jsonl"));
+    const Run run = render({"-a", algorithm, "-c", QString::number(chunk), "--seed", "7", "--shapes", shapesFile,
+                            "-o", QDir(folder).filePath(QStringLiteral("picture.png")), m_long});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+
+    FrequencyList entries;
+    std::vector<double> levels;
+    QVERIFY(analyse(m_long, chunk, entries, levels));
+    const std::vector<ShapeRecord> expected = drawnByBrush(number, 7, entries, levels);
+    QVERIFY(!expected.empty());
+
+    bool ok = false;
+    const QList<QByteArray> lines = jsonLines(shapesFile, &ok);
+    QVERIFY(ok);
+    QCOMPARE(static_cast<size_t>(lines.size()), expected.size());
+    const int fieldCount[] = {2, 4, 3, 4, 6}; // point, line, circle, rectangle, triangle
+    for (int i = 0; i < lines.size(); ++i) {
+        ShapeLine shape;
+        QVERIFY2(parseShapeLine(lines[i], shape), lines[i].constData());
+        const ShapeRecord &record = expected[static_cast<size_t>(i)];
+        QCOMPARE(shape.kind, record.kind);
+        QVERIFY(shape.kind >= Point && shape.kind <= Triangle);
+        QCOMPARE(static_cast<int>(shape.geometry.size()), fieldCount[shape.kind]);
+        for (size_t g = 0; g < shape.geometry.size(); ++g)
+            QCOMPARE(bits(shape.geometry[g]), bits(record.geometry[g]));
+        QCOMPARE(shape.hasFill, shape.kind >= Circle);
+        if (shape.hasFill)
+            QCOMPARE(shape.fill, record.fill);
+        QCOMPARE(QColor(shape.color[0], shape.color[1], shape.color[2], shape.color[3]).rgba(), record.col.rgba());
+    }
+
+    if (number == 1) { // worked out on its own as well
+        for (int i = 0; i < lines.size(); ++i) {
+            ShapeLine shape;
+            QVERIFY(parseShapeLine(lines[i], shape));
+            const double mean = (leftPeak(chunk, i) + rightPeak(chunk, i)) / 2;
+            QCOMPARE(shape.kind, static_cast<int>(Circle));
+            QCOMPARE(shape.geometry[0], 2.0 * i / lines.size() - 1);
+            QCOMPARE(shape.geometry[1], mean / 2000 - 0.5);
+            QCOMPARE(shape.geometry[2], 0.01);
+            QVERIFY(shape.fill);
+            QCOMPARE(QColor(shape.color[0], shape.color[1], shape.color[2], shape.color[3]), QColor(255, 0, 0, 255));
+        }
+    }
+}
+
+// The algorithms that scatter at random repeat a picture under one seed and only then.
+void TestRenderCommand::seeds_data()
+{
+    QTest::addColumn<QString>("algorithm");
+    QTest::addColumn<QString>("chunk");
+    QTest::newRow("Sporadic Squares") << QStringLiteral("Sporadic Squares") << QStringLiteral("16384");
+    QTest::newRow("Sporadic Squares, small chunks") << QStringLiteral("12") << QStringLiteral("1024");
+}
+
+void TestRenderCommand::seeds()
+{
+    QFETCH(QString, algorithm);
+    QFETCH(QString, chunk);
+    const QString folder = freshFolder();
+    const auto shapes = [&](const QString &name, const QStringList &seed) {
+        const QString file = QDir(folder).filePath(name + QStringLiteral(".jsonl"));
+        const Run run = render(QStringList{"-a", algorithm, "-c", chunk, "--shapes", file, "-o",
+                                           QDir(folder).filePath(name + QStringLiteral(".png")), m_long} +
+                               seed);
+        return run.finished && run.exitCode == 0 ? readAll(file) : QByteArray();
+    };
+    const QByteArray first = shapes(QStringLiteral("first"), {"--seed", "42"});
+    const QByteArray again = shapes(QStringLiteral("again"), {"--seed", "42"});
+    const QByteArray other = shapes(QStringLiteral("other"), {"--seed", "43"});
+    const QByteArray largest = shapes(QStringLiteral("largest"), {"--seed", "18446744073709551615"});
+    const QByteArray unseeded1 = shapes(QStringLiteral("unseeded1"), {});
+    const QByteArray unseeded2 = shapes(QStringLiteral("unseeded2"), {});
+    for (const QByteArray *s : {&first, &again, &other, &largest, &unseeded1, &unseeded2})
+        QVERIFY(!s->isEmpty());
+    QCOMPARE(again, first);
+    QVERIFY(other != first);
+    QVERIFY(largest != first);
+    QVERIFY(unseeded1 != unseeded2);
+    QCOMPARE(QImage(QDir(folder).filePath(QStringLiteral("again.png"))),
+             QImage(QDir(folder).filePath(QStringLiteral("first.png"))));
+}
+
+// Where the images of several inputs go, and what one failing input does to the others.
+void TestRenderCommand::severalInputs_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // %a, %b, %bad: inputs; %out: the row's folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("written");   // under %out
+    QTest::addColumn<QStringList>("notWritten");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("folder created") << QStringList{"-o", "%out/pictures/deeper", "%a", "%b"} << 0
+                                    << QStringList{"pictures/deeper/a.png", "pictures/deeper/b.tone.png"}
+                                    << QStringList() << QString();
+    QTest::newRow("existing folder, one input") << QStringList{"-o", "%out", "%a"} << 0 << QStringList{"a.png"}
+                                                << QStringList() << QString();
+    QTest::newRow("folder by trailing slash") << QStringList{"%a", "-o", "%out/new/"} << 0
+                                              << QStringList{"new/a.png"} << QStringList() << QString();
+    QTest::newRow("no -o: current folder") << QStringList{"%a", "%b"} << 0 << QStringList{"a.png", "b.tone.png"}
+                                           << QStringList() << QString();
+    QTest::newRow("unreadable among readable")
+        << QStringList{"-o", "%out/pictures", "%a", "%bad", "%b"} << 1
+        << QStringList{"pictures/a.png", "pictures/b.tone.png"} << QStringList{"pictures/bad.png"}
+        << QStringLiteral("The file %bad could not be loaded.");
+    QTest::newRow("output folder over a file")
+        << QStringList{"-o", "%out/a.wav/pictures", "%a", "%b"} << 1 << QStringList()
+        << QStringList{"a.png", "b.tone.png"} << QStringLiteral("The folder %out/a.wav/pictures could not be created.");
+}
+
+void TestRenderCommand::severalInputs()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, notWritten);
+    QFETCH(QString, message);
+
+    const QString out = freshFolder();
+    const QString a = QDir(out).filePath(QStringLiteral("a.wav"));
+    const QString b = QDir(out).filePath(QStringLiteral("b.tone.wav"));
+    const QString bad = QDir(out).filePath(QStringLiteral("bad.wav"));
+    QVERIFY(QFile::copy(m_dots, a));
+    QVERIFY(QFile::copy(m_dots, b));
+    QVERIFY(writeFile(bad, "RIFF"));
+    const auto fill = [&](QString text) {
+        return text.replace(QLatin1String("%bad"), bad)
+            .replace(QLatin1String("%a"), a)
+            .replace(QLatin1String("%b"), b)
+            .replace(QLatin1String("%out"), out);
+    };
+    for (QString &argument : arguments)
+        argument = fill(argument);
+
+    const Run run = render(QStringList{"-c", "1024", "--size", "200x100"} + arguments, out);
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromLocal8Bit(run.err), message.isEmpty() ? QString() : fill(message) + QLatin1Char('\n'));
+    for (const QString &name : written)
+        QCOMPARE(QImage(QDir(out).filePath(name)).size(), QSize(200, 100));
+    for (const QString &name : notWritten)
+        QVERIFY2(!QFileInfo::exists(QDir(out).filePath(name)), qPrintable(name));
+}
+
+// Every input starts from the algorithm's initial state on an empty picture: rendered after
+// another input, it looks as it does alone.
+void TestRenderCommand::eachInputDrawnAfresh()
+{
+    const QString folder = freshFolder();
+    for (const char *algorithm : {"Vortex", "Colorful Void"}) {
+        const QString together = QDir(folder).filePath(QLatin1String(algorithm) + QStringLiteral(" together"));
+        const QString alone = QDir(folder).filePath(QLatin1String(algorithm) + QStringLiteral(" other alone.png"));
+        Run run = render({"-a", algorithm, "--size", "400x300", "-o", together, m_long, m_other});
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+        run = render({"-a", algorithm, "--size", "400x300", "-o", alone, m_other});
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+
+        const QImage first(QDir(together).filePath(QStringLiteral("long.png")));
+        const QImage second(QDir(together).filePath(QStringLiteral("other.png")));
+        QCOMPARE(second, QImage(alone));
+        QVERIFY(!first.isNull());
+        QVERIFY(first != second);
+    }
+}
+
+// Usage errors (2) write nothing and show the usage; failures (1) say what failed in one line.
+void TestRenderCommand::failures_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // %dots, %long, %text, %dir
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // the whole of stderr for exit 1
+
+    const auto usage = [](const char *name, QStringList arguments) {
+        QTest::newRow(name) << arguments << 2 << QString();
+    };
+    usage("no input", {});
+    usage("only options", {"-a", "2", "--size", "100x100"});
+    usage("unknown option", {"--bogus", "%dots"});
+    usage("unknown short option", {"-q", "%dots"});
+    usage("option without its value", {"%dots", "--algorithm"});
+    usage("unknown algorithm name", {"-a", "Fireworks", "%dots"});
+    usage("algorithm 0", {"-a", "0", "%dots"});
+    usage("algorithm 13", {"-a", "13", "%dots"});
+    usage("chunk not offered for Colorful Void", {"-a", "Colorful Void", "-c", "1024", "%long"});
+    usage("chunk not offered for Triangle Stacker", {"-a", "9", "-c", "8192", "%long"});
+    usage("chunk not a power of two", {"-c", "1000", "%dots"});
+    usage("chunk above the list", {"-c", "262144", "%dots"});
+    usage("chunk not a number", {"-c", "big", "%dots"});
+    usage("size without height", {"--size", "800", "%dots"});
+    usage("size of zero", {"--size", "0x600", "%dots"});
+    usage("size negative", {"--size", "800x-1", "%dots"});
+    usage("size too large", {"--size", "100000x10", "%dots"});
+    usage("size not numbers", {"--size", "wxh", "%dots"});
+    usage("center of one number", {"--center", "1", "%dots"});
+    usage("center of three numbers", {"--center", "1,2,3", "%dots"});
+    usage("center not numbers", {"--center", "a,b", "%dots"});
+    usage("center not finite", {"--center", "inf,0", "%dots"});
+    usage("background unknown", {"--background", "notacolour", "%dots"});
+    usage("background short hex", {"--background", "#12345", "%dots"});
+    usage("zoom below 1", {"--zoom", "0.5", "%dots"});
+    usage("zoom above 1000", {"--zoom", "1000.5", "%dots"});
+    usage("zoom not a number", {"--zoom", "close", "%dots"});
+    usage("seed negative", {"--seed", "-1", "%dots"});
+    usage("seed beyond 64 bits", {"--seed", "18446744073709551616", "%dots"});
+    usage("seed not a number", {"--seed", "abc", "%dots"});
+    usage("image suffix unknown", {"-o", "%dir/picture.xyz", "%dots"});
+    usage("image without suffix", {"-o", "%dir/picture", "%dots"});
+    usage("shapes with several inputs", {"--shapes", "%dir/s.jsonl", "%dots", "%long"});
+    usage("analysis with several inputs", {"--analysis", "%dir/a.jsonl", "%dots", "%long"});
+    usage("two inputs, one image name", {"%dots", "%dir/sub/dots.wav"});
+    usage("image named like its input", {"-o", "%dir/dots.wav", "%dots"});
+
+    QTest::newRow("input not a WAV file")
+        << QStringList{"%text"} << 1 << QStringLiteral("The file %text could not be loaded.");
+    QTest::newRow("input missing") << QStringList{"%dir/missing.wav"} << 1
+                                   << QStringLiteral("The file %dir/missing.wav could not be loaded.");
+    QTest::newRow("input a folder") << QStringList{"%dir"} << 1 << QStringLiteral("The file %dir could not be loaded.");
+    QTest::newRow("image in a missing folder")
+        << QStringList{"-c", "1024", "-o", "%dir/no/such/picture.png", "%dots"} << 1
+        << QStringLiteral("The file %dir/no/such/picture.png could not be saved.");
+    QTest::newRow("shapes in a missing folder")
+        << QStringList{"-c", "1024", "-o", "%dir/shapes-fail.png", "--shapes", "%dir/no/such/s.jsonl", "%dots"} << 1
+        << QStringLiteral("The file %dir/no/such/s.jsonl could not be saved.");
+    QTest::newRow("analysis over a folder")
+        << QStringList{"-c", "1024", "-o", "%dir/analysis-fail.png", "--analysis", "%dir", "%dots"} << 1
+        << QStringLiteral("The file %dir could not be saved.");
+}
+
+void TestRenderCommand::failures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    const QString workingFolder = freshFolder();
+    const Run run = render(expand(arguments), workingFolder);
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(run.out.isEmpty());
+    const QString err = QString::fromLocal8Bit(run.err);
+    if (exitCode == 2) {
+        QVERIFY2(err.startsWith(QLatin1String("sonoquill-render: ")), qPrintable(err));
+        QVERIFY(err.contains(QLatin1String("Usage:")));
+        QVERIFY(QDir(workingFolder).isEmpty());
+    } else {
+        QCOMPARE(err, expand({message}).constFirst() + QLatin1Char('\n'));
+    }
+}
+
+// A run that fails leaves an image already at the output path as it was.
+void TestRenderCommand::failedRunKeepsEarlierImage()
+{
+    const QString image = QDir(freshFolder()).filePath(QStringLiteral("kept.png"));
+    QVERIFY(writeFile(image, "earlier picture"));
+    const Run run = render({"-o", image, m_text});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(readAll(image), QByteArray("earlier picture"));
+}
+
+void TestRenderCommand::listAlgorithms()
+{
+    const Run run = render({"--list-algorithms"});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY(run.err.isEmpty());
+    const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 12);
+    const QString longList = QStringLiteral("1024 2048 4096 8192 16384 32768 65536 131072");
+    const QString shortList = QStringLiteral("16384 32768 65536 131072");
+    for (int i = 0; i < 12; ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char('\t'));
+        QCOMPARE(fields.size(), 3);
+        QCOMPARE(fields[0], QString::number(i + 1));
+        QCOMPARE(fields[1], algorithmNames[i]);
+        QCOMPARE(fields[2], i == 5 || i == 8 ? shortList : longList);
+    }
+}
+
+void TestRenderCommand::helpAndVersion_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("version");
+    QTest::newRow("--help") << QStringLiteral("--help") << false;
+    QTest::newRow("-h") << QStringLiteral("-h") << false;
+    QTest::newRow("--version") << QStringLiteral("--version") << true;
+    QTest::newRow("-v") << QStringLiteral("-v") << true;
+}
+
+void TestRenderCommand::helpAndVersion()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, version);
+    const QString folder = freshFolder();
+    // Inputs after them are not rendered.
+    const Run run = render({option, m_dots}, folder);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY(run.err.isEmpty());
+    QVERIFY(QDir(folder).isEmpty());
+    const QString out = QString::fromUtf8(run.out);
+    if (version) {
+        QCOMPARE(out, QStringLiteral("sonoquill-render " SONOQUILL_EXPECTED_VERSION "\n"));
+        return;
+    }
+    QVERIFY(out.startsWith(QLatin1String("Usage:")));
+    for (const char *name : {"--algorithm", "--chunk", "--output", "--size", "--zoom", "--center", "--background",
+                             "--seed", "--shapes", "--analysis", "--list-algorithms", "--help", "--version"})
+        QVERIFY2(out.contains(QLatin1String(name)), name);
+}
+
+QTEST_GUILESS_MAIN(TestRenderCommand)
+#include "test_render_command.moc"
