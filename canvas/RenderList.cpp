@@ -2,7 +2,14 @@
 
 void RenderList::add(const ShapeRecord &item)
 {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::unique_lock<std::mutex> guard(mutex, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        const auto start = std::chrono::steady_clock::now();
+        guard.lock();
+        const auto waited = (std::chrono::steady_clock::now() - start).count();
+        if (waited > longestWait.load())
+            longestWait = waited;
+    }
     renderlist.push_back(item);
 }
 

@@ -2,6 +2,8 @@
 
 #include "canvas/ShapeRecord.h"
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -19,7 +21,11 @@ public:
 
     std::unique_lock<std::mutex> lock() const;
 
+    // The longest time an append has waited for the lock (a paint pass holds it throughout).
+    std::chrono::nanoseconds longestAppendWait() const { return std::chrono::nanoseconds(longestWait.load()); }
+
 private:
+    std::atomic<std::chrono::nanoseconds::rep> longestWait{0};
     mutable std::mutex mutex;
     std::vector<ShapeRecord> renderlist;
 };
