@@ -5,14 +5,14 @@
 
 #include <algorithm>
 
-double getMaxFreq(const std::vector<double> &spec, const std::vector<double> &freq)
+double getMaxFreq(const std::vector<double> &magnitudes, const std::vector<double> &freq)
 {
-    if (spec.empty() || freq.empty())
+    if (magnitudes.empty() || freq.empty())
         return 0;
-    const size_t bins = std::min(spec.size(), freq.size());
+    const size_t bins = std::min(magnitudes.size(), freq.size());
     size_t best = 0;
     for (size_t k = 0; k < bins; ++k) {
-        if (spec[k] > spec[best])
+        if (magnitudes[k] > magnitudes[best])
             best = k;
     }
     return freq[best];

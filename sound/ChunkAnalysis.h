@@ -20,7 +20,7 @@ struct ChunkEntry {
 
 // Frequency of the bin with the largest magnitude; the lowest bin wins ties and bin 0 competes.
 // 0 when either array is empty.
-double getMaxFreq(const std::vector<double> &spec, const std::vector<double> &freq);
+double getMaxFreq(const std::vector<double> &magnitudes, const std::vector<double> &freq);
 
 // The entry rule for one chunk of `channels` channels of n values each, stored one channel
 // after another (channel c at samples[c * n]), at sampling rate samplingfreq.

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <new>
+
 namespace {
 
 double decodeSample(const std::uint8_t *p, int width)
@@ -84,7 +86,13 @@ std::optional<WavData> readWavWhole(const QString &path, QString *error)
     data.sampleRate = header->sampleRate;
     // The header parser bounds the frame count by the bytes really in the file, so this
     // allocation never exceeds the file's size whatever the size fields claim.
-    data.bytes.resize(static_cast<std::size_t>(header->dataBytes()));
+    try {
+        data.bytes.resize(static_cast<std::size_t>(header->dataBytes()));
+    } catch (const std::bad_alloc &) {
+        if (error)
+            *error = QStringLiteral("Not enough memory to read the file.");
+        return std::nullopt;
+    }
     if (!file.seek(header->dataOffset)) {
         if (error)
             *error = file.errorString();

@@ -170,7 +170,7 @@ void TestAnalysis::magnitudes()
 
 void TestAnalysis::getMaxFreq_data()
 {
-    QTest::addColumn<std::vector<double>>("spec");
+    QTest::addColumn<std::vector<double>>("magnitudes");
     QTest::addColumn<std::vector<double>>("freq");
     QTest::addColumn<double>("peak");
     const std::vector<double> f{0, 10, 20, 30};
@@ -186,10 +186,10 @@ void TestAnalysis::getMaxFreq_data()
 
 void TestAnalysis::getMaxFreq()
 {
-    QFETCH(std::vector<double>, spec);
+    QFETCH(std::vector<double>, magnitudes);
     QFETCH(std::vector<double>, freq);
     QFETCH(double, peak);
-    QCOMPARE(::getMaxFreq(spec, freq), peak);
+    QCOMPARE(::getMaxFreq(magnitudes, freq), peak);
 }
 
 void TestAnalysis::peakTies_data()
