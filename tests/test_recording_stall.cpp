@@ -1,0 +1,54 @@
+// A recording that falls behind its input carries on with the blocks that still arrive (an input
+// overflow, if the device reports one, is counted, not fatal), and a stop ends it in order. The
+// sound server here buffers seconds of input, so whether this stall runs the input over depends on
+// the device.
+
+#include "app/Sonoquill.h"
+#include "sound/RecordingRun.h"
+#include "sound/SoundDevices.h"
+#include "support/WindowRuns.h"
+
+#include <QComboBox>
+#include <QtTest>
+
+#include <chrono>
+#include <thread>
+
+using namespace WindowRuns;
+
+class RecordingStallTest : public QObject {
+    Q_OBJECT
+private slots:
+    void carriesOnAfterFallingBehind();
+};
+
+void RecordingStallTest::carriesOnAfterFallingBehind()
+{
+    if (!sonoquill_test::sound::usePulse())
+        QSKIP("needs the PulseAudio daemon of tests/sound/with-sound.sh");
+    Sonoquill window;
+    window.chunkSize->setCurrentIndex(0); // 1024 frames, 23 ms a block
+    window.RecordSoundData();
+    const auto run = std::dynamic_pointer_cast<RecordingRun>(window.music_thread);
+    QVERIFY(run);
+    QVERIFY(waitForRecords(window, 3));
+
+    {
+        // A long paint pass: the worker's next append waits, and the input runs over meanwhile.
+        const auto guard = window.rl.lock();
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+    }
+    const int afterStall = recordCount(window);
+    QVERIFY(waitForRecords(window, afterStall + 10));
+    QVERIFY(run->isRunning());
+
+    window.StopRecordData();
+    QVERIFY(waitUntilIdle(window));
+    qInfo("input overflows reported: %d", run->overflows());
+    QVERIFY(window.fullrecording);
+    QVERIFY(window.freqlist);
+    QCOMPARE(window.fullrecording->size(), static_cast<int>(window.freqlist->size()) * 4 * 1024);
+}
+
+QTEST_MAIN(RecordingStallTest)
+#include "test_recording_stall.moc"
