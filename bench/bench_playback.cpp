@@ -1,21 +1,19 @@
-// Renders a long file with playback on the default output device at chunk size 1024 while the
+// Renders a long file with playback on the default output device at a chunk size (1024 by default) while the
 // window paints the growing picture, and reports how often the output ran dry and the longest time
 // the worker waited for the picture's lock. Run it under tests/sound/with-sound.sh so that the
 // output is a real-time paced sound server:
-//   QT_QPA_PLATFORM=offscreen bash tests/sound/with-sound.sh build/bench/bench_playback [seconds] [algorithm]
+//   QT_QPA_PLATFORM=offscreen bash tests/sound/with-sound.sh build/bench/bench_playback [seconds] [algorithm] [chunk]
 
 #include "app/Sonoquill.h"
 #include "canvas/ObjectListViewer.h"
 #include "sound/FileRun.h"
+#include "sound/WavWriter.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtEndian>
 
 #include <cmath>
 #include <cstdio>
@@ -25,25 +23,20 @@ namespace {
 // A stereo 16-bit file at 44100 Hz whose pitch wanders, so the algorithms draw varied shapes.
 bool writeMusic(const QString &path, double seconds)
 {
-    const quint32 frames = static_cast<quint32>(seconds * 44100);
-    const quint32 dataBytes = frames * 4;
-    QByteArray bytes(44 + static_cast<int>(dataBytes), '\0');
-    char *p = bytes.data();
-    const auto put32 = [&p](quint32 v) { qToLittleEndian(v, p); p += 4; };
-    const auto put16 = [&p](quint16 v) { qToLittleEndian(v, p); p += 2; };
-    memcpy(p, "RIFF", 4); p += 4; put32(36 + dataBytes);
-    memcpy(p, "WAVEfmt ", 8); p += 8; put32(16); put16(1); put16(2); put32(44100); put32(176400); put16(4); put16(16);
-    memcpy(p, "data", 4); p += 4; put32(dataBytes);
+    const int frames = static_cast<int>(seconds * 44100);
+    QByteArray samples(frames * 4, '\0');
+    auto *out = reinterpret_cast<qint16 *>(samples.data());
     double phaseL = 0, phaseR = 0;
-    for (quint32 i = 0; i < frames; ++i) {
+    for (int i = 0; i < frames; ++i) {
         const double t = i / 44100.0;
         phaseL += 2 * M_PI * (300 + 200 * std::sin(t * 0.7)) / 44100;
         phaseR += 2 * M_PI * (600 + 400 * std::sin(t * 0.3)) / 44100;
-        put16(static_cast<quint16>(static_cast<qint16>(9000 * std::sin(phaseL))));
-        put16(static_cast<quint16>(static_cast<qint16>(9000 * std::sin(phaseR))));
+        // Louder and softer passages, so level-driven sizes change too.
+        const double loudness = 4000 + 12000 * (0.5 + 0.5 * std::sin(t * 0.5));
+        out[2 * i] = static_cast<qint16>(loudness * std::sin(phaseL));
+        out[2 * i + 1] = static_cast<qint16>(loudness * std::sin(phaseR));
     }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return writeWav16(path, 2, 44100, samples);
 }
 } // namespace
 
@@ -52,6 +45,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
     const int algorithm = argc > 2 ? std::atoi(argv[2]) : 10;
+    const QString chunk = QString::fromLatin1(argc > 3 ? argv[3] : "1024");
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("music.wav"));
@@ -63,7 +57,7 @@ int main(int argc, char *argv[])
     Sonoquill window;
     window.resize(1200, 900);
     window.algorithmNum->setCurrentIndex(algorithm - 1);
-    window.chunkSize->setCurrentIndex(window.chunkSize->findText(QStringLiteral("1024")));
+    window.chunkSize->setCurrentIndex(window.chunkSize->findText(chunk));
     window.loadedFilename = path;
 
     QElapsedTimer clock;
@@ -86,7 +80,8 @@ int main(int argc, char *argv[])
         const auto guard = window.rl.lock();
         records = window.rl.length();
     }
-    std::printf("file: %.0f s stereo 16-bit 44100 Hz, chunk 1024, algorithm %d\n", seconds, algorithm);
+    std::printf("file: %.0f s stereo 16-bit 44100 Hz, chunk %d, algorithm %d\n", seconds, window.selectedChunkSize(),
+                algorithm);
     std::printf("run took %.2f s, %d records\n", clock.elapsed() / 1000.0, records);
     std::printf("output underflows reported by PortAudio: %d\n", run->underflows());
     std::printf("longest wait of the worker for the picture's lock: %.2f ms\n",
