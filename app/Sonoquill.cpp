@@ -518,13 +518,175 @@ void Sonoquill::SaveRecording()
 
 // ---- Folders, files and image output
 
-void Sonoquill::openDirectory() {}
-void Sonoquill::SetFile() {}
-void Sonoquill::SoundDataProperties() {}
-void Sonoquill::copyImageToClipboard() {}
-void Sonoquill::saveAsImage() {}
-void Sonoquill::printImage() {}
-void Sonoquill::printPreviewImage() {}
-void Sonoquill::printPreview(QPrinter *) {}
-void Sonoquill::dragEnterEvent(QDragEnterEvent *) {}
-void Sonoquill::dropEvent(QDropEvent *) {}
+#include "app/FileInformation.h"
+#include "app/FolderListing.h"
+#include "app/ImageOutput.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+void Sonoquill::refillChosenFile()
+{
+    // Clearing leaves no current entry and adding the first path makes it current; both signal,
+    // so SetFile ends on the first path whatever entry was current before.
+    ChosenFile->clear();
+    for (const QString &path : loadedFiles)
+        ChosenFile->addItem(path);
+}
+
+void Sonoquill::reportFilesLoaded(bool mp3Seen, bool loaded, const QString &noFilesText)
+{
+    if (mp3Seen)
+        QMessageBox::information(this, QStringLiteral(".mp3 Files not Compatible"),
+                                 QStringLiteral("Convert your file to a .wav for use with this program."));
+    else if (!loaded)
+        QMessageBox::warning(this, QStringLiteral("No Files Loaded"), noFilesText);
+}
+
+void Sonoquill::openDirectory()
+{
+    loadedFiles.clear();
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Select Output Folder"), QDir::currentPath());
+    bool mp3Seen = false;
+    if (!folder.isEmpty()) {
+        const FolderListing::Listing listing = FolderListing::listFolder(folder);
+        if (!listing.readable)
+            return;
+        loadedFiles = listing.wavFiles;
+        mp3Seen = listing.mp3Seen;
+        refillChosenFile();
+    }
+    reportFilesLoaded(mp3Seen, !loadedFiles.isEmpty(),
+                      QStringLiteral("Open a Directory that contains .wav files to load them in the program."));
+}
+
+void Sonoquill::SetFile()
+{
+    if (loadedFiles.isEmpty()) {
+        loadedFilename.clear();
+        updateProgramWindowTitle();
+        return;
+    }
+    // No current entry while the combo is being cleared: the refill's first path follows.
+    const int index = ChosenFile->currentIndex();
+    if (index < 0 || index >= loadedFiles.size())
+        return;
+    loadedFilename = loadedFiles.at(index);
+    updateProgramWindowTitle();
+}
+
+void Sonoquill::SoundDataProperties()
+{
+    const std::optional<QString> report = fileInformationReport(loadedFilename);
+    if (report)
+        QMessageBox::information(this, QStringLiteral("File Information"), *report);
+}
+
+QPixmap Sonoquill::canvasSnapshot() const
+{
+    QPixmap pixmap(canvas->size());
+    canvas->render(&pixmap);
+    return pixmap;
+}
+
+void Sonoquill::copyImageToClipboard()
+{
+    clipboard->setImage(canvasSnapshot().toImage());
+}
+
+void Sonoquill::saveAsImage()
+{
+    QFileDialog dialog;
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("PNG Files (*.png)"), QStringLiteral("JPEG Files (*.jpg)"),
+                           QStringLiteral("Bitmap Files (*.bmp)")});
+    dialog.setWindowTitle(QStringLiteral("Save Image As"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The suffix must be in place before the names are read, so that a bare name gets it.
+    dialog.setDefaultSuffix(ImageOutput::suffixFromNameFilter(dialog.selectedNameFilter()));
+    const QStringList names = dialog.selectedFiles();
+    if (names.isEmpty())
+        return;
+    const QString path = names.constFirst();
+    if (!ImageOutput::writeImage(canvasSnapshot().toImage(), path))
+        QMessageBox::warning(this, QStringLiteral("File Not Saved"),
+                             QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
+}
+
+void Sonoquill::printImage()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    ImageOutput::setUpPrinter(printer, QPageLayout::Landscape);
+    if (dialog.exec() == QDialog::Accepted)
+        printPreview(&printer);
+}
+
+void Sonoquill::printPreviewImage()
+{
+    QPrinter printer;
+    QPrintPreviewDialog dialog(&printer);
+    ImageOutput::setUpPrinter(printer, QPageLayout::Portrait);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, &Sonoquill::printPreview);
+    dialog.exec();
+}
+
+void Sonoquill::printPreview(QPrinter *printer)
+{
+    // A canvas of its own, never shown: 7 inches of printer dots wide, the screen's view on white.
+    ObjectListViewer sheet(this, rl);
+    const QSize size = ImageOutput::printCanvasSize(printer->resolution(), canvas->size());
+    sheet.setFixedSize(size);
+    sheet.zoomfactor = canvas->zoomfactor;
+    sheet.center = canvas->center;
+    QPixmap pixmap(size);
+    sheet.render(&pixmap);
+
+    QPainter painter(printer);
+    if (!pixmap.isNull())
+        painter.drawPixmap(0, 0, pixmap);
+    painter.end();
+}
+
+void Sonoquill::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()->urls().isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Sonoquill::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        paths.append(url.toLocalFile()); // empty for anything but a local file
+    const FolderListing::DropPlan plan = FolderListing::planDrop(paths);
+    event->acceptProposedAction();
+    if (plan.aborted)
+        return;
+    if (!plan.singleFile.isEmpty()) {
+        loadedFilename = plan.singleFile;
+        updateProgramWindowTitle();
+    } else if (!plan.files.isEmpty()) {
+        loadedFiles = plan.files;
+        refillChosenFile();
+    }
+    // The box comes once the drop has returned, so the application we were dragged from is not
+    // kept waiting while it is open.
+    QMetaObject::invokeMethod(this, [this, mp3Seen = plan.mp3Seen, loaded = plan.loadsSomething()] {
+        reportFilesLoaded(mp3Seen, loaded,
+                          QStringLiteral("Open a Directory that contains .wav files or a Wav File to load into the "
+                                         "program."));
+    }, Qt::QueuedConnection);
+}

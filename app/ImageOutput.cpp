@@ -1,0 +1,67 @@
+#include "app/ImageOutput.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace ImageOutput {
+
+QString suffixFromNameFilter(const QString &filter)
+{
+    const QString last = filter.split(QLatin1Char(' ')).constLast();
+    return last.mid(3, last.size() - 4);
+}
+
+double roundHalfEven(double value)
+{
+    const double below = std::floor(value);
+    const double fraction = value - below;
+    if (fraction < 0.5)
+        return below;
+    if (fraction > 0.5)
+        return below + 1;
+    return std::fmod(below, 2) == 0 ? below : below + 1;
+}
+
+QSize printCanvasSize(int printerDpi, QSize screenCanvas)
+{
+    const double width = 7.0 * printerDpi;
+    if (screenCanvas.width() <= 0)
+        return QSize(static_cast<int>(roundHalfEven(width)), 0);
+    // The product first, then the division, as the height's rounding depends on it.
+    const double height = width * screenCanvas.height() / screenCanvas.width();
+    return QSize(static_cast<int>(roundHalfEven(width)), static_cast<int>(roundHalfEven(height)));
+}
+
+bool writeImage(const QImage &image, const QString &path)
+{
+    if (image.isNull())
+        return false;
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, format);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void setUpPrinter(QPrinter &printer, QPageLayout::Orientation orientation)
+{
+    printer.setDocName(QStringLiteral("MusicImage"));
+    printer.setResolution(300);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), orientation, QMarginsF(36, 36, 36, 36),
+                                      QPageLayout::Point));
+}
+
+} // namespace ImageOutput

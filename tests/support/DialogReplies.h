@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+// A message box as it was shown.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QPointer<QWidget> parent;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Answers every modal window opened while it lives, from inside the window's own event loop, so no
+// test waits for a click. Message boxes are recorded and answered with Yes where they offer it,
+// otherwise with their OK or default button. Any other modal window goes to `answer`, which must
+// close it (accept(), reject(), ...); one it leaves open is counted and rejected, so a wrong
+// answer fails the test instead of hanging it.
+class DialogReplies : public QObject {
+public:
+    explicit DialogReplies(std::function<void(QWidget *)> answer = {});
+    ~DialogReplies() override;
+
+    // Answers the next modal windows with `answer` instead.
+    void answerWith(std::function<void(QWidget *)> answer);
+
+    QList<SeenBox> boxes;
+    int dialogs = 0;  // modal windows other than message boxes
+    int leftOpen = 0; // of those, how many `answer` did not close
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void reply(QWidget *window);
+
+    std::function<void(QWidget *)> answer;
+};
