@@ -38,11 +38,13 @@ QPoint PicturePainter::XYtoQPoint(double x, double y) const
 void PicturePainter::paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor)
 {
     updateScreenBounds();
-    const auto guard = rl.lock();
+    // The pass draws the records that were there when it began. It copies them rather than holding
+    // the lock while it draws: a big picture takes long to paint, and a worker waiting that long to
+    // append would let the sound output run dry.
+    const std::vector<ShapeRecord> records = rl.snapshot();
     qp.fillRect(0, 0, w, h, backgroundcolor);
-    const int n = rl.length();
-    for (int i = 0; i < n; ++i)
-        renderRecord(qp, *rl.get(i));
+    for (const ShapeRecord &record : records)
+        renderRecord(qp, record);
     qp.setPen(QColor(0, 0, 0, 255));
     qp.drawRect(0, 0, w - 1, h - 1);
 }

@@ -18,8 +18,8 @@ class PicturePainter {
 public:
     PicturePainter(int width, int height, double zoomfactor = 1.0, QPointF center = QPointF(0, 0));
 
-    // One full paint pass: holds the list's lock throughout, fills the background, draws every
-    // record in list order and a one-pixel black border.
+    // One full paint pass: fills the background, draws every record the list holds when the pass
+    // begins, in list order, and a one-pixel black border.
     void paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor);
 
     void updateScreenBounds();

@@ -31,6 +31,12 @@ const ShapeRecord *RenderList::get(int i) const
     return &renderlist[static_cast<size_t>(i)];
 }
 
+std::vector<ShapeRecord> RenderList::snapshot() const
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    return renderlist;
+}
+
 std::unique_lock<std::mutex> RenderList::lock() const
 {
     return std::unique_lock<std::mutex>(mutex);

@@ -8,8 +8,8 @@
 #include <vector>
 
 // The picture: shape records in the order they were appended; later records paint over earlier ones.
-// One lock guards the records. `add` and `clear` take it themselves; a paint pass takes it with
-// `lock()` for its whole length and then reads with `length` and `get`, which do not lock.
+// One lock guards the records. `add`, `clear` and `snapshot` take it themselves; `length` and `get`
+// read under a lock taken with `lock()`.
 class RenderList {
 public:
     void add(const ShapeRecord &item);
@@ -21,7 +21,10 @@ public:
 
     std::unique_lock<std::mutex> lock() const;
 
-    // The longest time an append has waited for the lock (a paint pass holds it throughout).
+    // A copy of every record, taken under the lock: what a paint pass draws.
+    std::vector<ShapeRecord> snapshot() const;
+
+    // The longest time an append has waited for the lock.
     std::chrono::nanoseconds longestAppendWait() const { return std::chrono::nanoseconds(longestWait.load()); }
 
 private:

@@ -1,4 +1,4 @@
-// The render list: positions, clearing, records as values, and the lock that a paint pass holds.
+// The render list: positions, clearing, records as values, and what a paint pass sees.
 
 #include "brush/PaintBrush.h"
 #include "canvas/PicturePainter.h"
@@ -9,9 +9,7 @@
 #include <QPainter>
 #include <QtTest>
 
-#include <atomic>
 #include <functional>
-#include <future>
 #include <thread>
 
 Q_DECLARE_METATYPE(ShapeRecord)
@@ -288,8 +286,8 @@ void TestRenderList::rectangleCornersStayInTheOrderGiven()
     QCOMPARE(rl.get(1)->geometry[0], 0.3);
 }
 
-// While the pass draws its first record, another thread starts an append. The pass must paint
-// exactly the two records it found, and the append must wait for the pass to end.
+// While the pass draws its first record, another thread appends. The append must not wait for the
+// pass, and the pass must paint exactly the two records it found; the next pass shows the third.
 void TestRenderList::paintPassSeesOnlyRecordsAppendedBeforeItTookTheLock()
 {
     const QColor first(200, 0, 0), second(0, 0, 200), late(0, 160, 0);
@@ -299,25 +297,12 @@ void TestRenderList::paintPassSeesOnlyRecordsAppendedBeforeItTookTheLock()
     rl.add(PaintBrush::makeRectangle(0.5, 0.5, 1.5, -0.5, true, second));   // pixels 500..700 x 100..300
     const ShapeRecord lateRecord = PaintBrush::makeRectangle(-0.25, 0.25, 0.25, -0.25, true, late);
 
-    std::thread appender;
-    std::atomic<bool> appended{false};
-    bool appenderStarted = false;
-    bool secondDrawn = false;
-    bool appendedBeforeSecond = true;
+    bool appended = false;
     const auto duringPass = [&](const QColor &colour) {
-        if (colour == first && !appenderStarted) {
-            appenderStarted = true;
-            std::promise<void> started;
-            std::future<void> isStarted = started.get_future();
-            appender = std::thread([&rl, &appended, &lateRecord, &started] {
-                started.set_value();
-                rl.add(lateRecord);
-                appended = true;
-            });
-            isStarted.wait(); // the appender is now at, or inside, add
-        } else if (colour == second && appenderStarted && !secondDrawn) {
-            secondDrawn = true;
-            appendedBeforeSecond = appended;
+        if (colour == first && !appended) {
+            // Would never return if the pass held the lock while drawing.
+            std::thread([&rl, &lateRecord] { rl.add(lateRecord); }).join();
+            appended = true;
         }
     };
 
@@ -327,12 +312,8 @@ void TestRenderList::paintPassSeesOnlyRecordsAppendedBeforeItTookTheLock()
         PicturePainter painter(size.width(), size.height());
         painter.paint(qp, rl, Qt::white);
     }
-    if (appender.joinable())
-        appender.join();
 
-    QVERIFY(appenderStarted);
-    QVERIFY(secondDrawn);
-    QVERIFY2(!appendedBeforeSecond, "an append finished while the paint pass was drawing");
+    QVERIFY(appended);
     const QImage &during = device.image;
     QCOMPARE(PictureProbe::colourBounds(during, first), QRect(QPoint(100, 100), QPoint(300, 300)));
     QCOMPARE(PictureProbe::colourBounds(during, second), QRect(QPoint(500, 100), QPoint(700, 300)));
