@@ -28,6 +28,8 @@ packages=(
   # clang with its sanitizer and libFuzzer runtimes for the fuzz targets
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils perl
   clang libclang-rt-14-dev
+  # tests: rasterising printed PDF pages
+  poppler-utils
 )
 
 missing=()
