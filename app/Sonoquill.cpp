@@ -1,5 +1,8 @@
 #include "app/Sonoquill.h"
 
+#include "app/FileInformation.h"
+#include "app/FolderListing.h"
+#include "app/ImageOutput.h"
 #include "canvas/ObjectListViewer.h"
 #include "sound/FileRun.h"
 #include "sound/RecordingRun.h"
@@ -14,13 +17,22 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTimer>
@@ -517,20 +529,6 @@ void Sonoquill::SaveRecording()
 }
 
 // ---- Folders, files and image output
-
-#include "app/FileInformation.h"
-#include "app/FolderListing.h"
-#include "app/ImageOutput.h"
-
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QImage>
-#include <QMimeData>
-#include <QPainter>
-#include <QPixmap>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 
 void Sonoquill::refillChosenFile()
 {
