@@ -2,25 +2,32 @@
 # Regenerates the README gallery: synthesises a few short pieces of music with sox,
 # then paints each of the twelve algorithms with sonoquill-render.
 #
-#   tools/make_gallery.sh BUILD_DIR [OUT_DIR]
+#   tools/make_gallery.sh BUILD_DIR [OUT_DIR]   the twelve pictures (OUT_DIR: docs/gallery)
+#   tools/make_gallery.sh --wavs DIR            only the pieces, as DIR/NAME.wav
 #
-# BUILD_DIR holds the built sonoquill-render; OUT_DIR defaults to docs/gallery of this
-# checkout. Needs sox and, to shrink the PNGs, ImageMagick's convert (optional).
-# Everything is repeatable: the melodies come from fixed seeds, sox runs with -R
-# (repeatable dither and plucks) and the algorithms that scatter at random get --seed 7.
+# BUILD_DIR holds the built sonoquill-render. Needs sox and, to shrink the PNGs,
+# ImageMagick's convert (optional). Everything is repeatable: the melodies come from
+# fixed seeds, sox runs with -R (repeatable dither and plucks) and the algorithms that
+# scatter at random get --seed 7.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${1:?usage: tools/make_gallery.sh BUILD_DIR [OUT_DIR]}
-out=${2:-$here/docs/gallery}
-
-render=$(find "$build" -maxdepth 3 -type f -name sonoquill-render -perm -u+x | head -n 1)
-[[ -n $render ]] || { echo "no sonoquill-render under $build" >&2; exit 1; }
+usage="usage: tools/make_gallery.sh BUILD_DIR [OUT_DIR] | --wavs DIR"
+wavs_only=
+if [[ ${1:-} == --wavs ]]; then
+    wavs_only=${2:?$usage}
+    mkdir -p "$wavs_only"
+else
+    build=${1:?$usage}
+    out=${2:-$here/docs/gallery}
+    render=$(find "$build" -maxdepth 3 -type f -name sonoquill-render -perm -u+x | head -n 1)
+    [[ -n $render ]] || { echo "no sonoquill-render under $build" >&2; exit 1; }
+    mkdir -p "$out"
+fi
 command -v sox >/dev/null || { echo "sox is needed" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"
 
 rate=44100
 
@@ -129,6 +136,11 @@ awk -v seed=47 'BEGIN {
     }
 }' | notes_to_wav "$work/glides.wav"
 
+if [[ -n $wavs_only ]]; then
+    cp "$work"/*.wav "$wavs_only"/
+    exit 0
+fi
+
 size=480x320
 # NN|name|piece|chunk|extra render options
 gallery=(
@@ -162,7 +174,3 @@ for row in "${gallery[@]}"; do
     fi
     echo "$png"
 done
-
-if [[ -n ${KEEP_WAVS:-} ]]; then
-    cp "$work"/*.wav "$KEEP_WAVS"/
-fi
