@@ -5,7 +5,7 @@
 #include "brush/PaintBrush.h"
 #include "canvas/ObjectListViewer.h"
 #include "canvas/RenderList.h"
-#include "support/ModalAnswer.h"
+#include "support/DialogReplies.h"
 #include "support/PictureProbe.h"
 
 #include <QAction>
@@ -378,7 +378,7 @@ void TestCanvasNavigation::backgroundColourDialog()
 
     QColor openedOn;
     bool wasColourDialog = false;
-    ModalAnswer answer([&](QWidget *dialog) {
+    DialogReplies replies([&](QWidget *dialog) {
         auto *colourDialog = qobject_cast<QColorDialog *>(dialog);
         wasColourDialog = colourDialog != nullptr;
         if (!colourDialog) {
@@ -395,7 +395,9 @@ void TestCanvasNavigation::backgroundColourDialog()
     });
     QTest::mouseClick(w.ColorButton, Qt::LeftButton);
 
-    QCOMPARE(answer.answered(), 1);
+    QCOMPARE(replies.answered(), 1);
+    QCOMPARE(replies.dialogs, 1);
+    QCOMPARE(replies.leftOpen, 0);
     QVERIFY(wasColourDialog);
     QCOMPARE(openedOn, QColor(Qt::white));
     QCOMPARE(w.canvas->backgroundcolor, after);

@@ -5,7 +5,7 @@
 #include "app/appcss.h"
 #include "brush/PaintBrush.h"
 #include "canvas/ObjectListViewer.h"
-#include "support/ModalAnswer.h"
+#include "support/DialogReplies.h"
 #include "support/PictureProbe.h"
 
 #include <QAbstractButton>
@@ -578,27 +578,18 @@ void TestMainWindow::aboutBox()
 {
     Sonoquill w;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QString title, body;
-    int buttons = 0;
-    QWidget *parent = nullptr;
-    ModalAnswer answer([&](QWidget *dialog) {
-        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
-            title = box->windowTitle();
-            body = box->text();
-            buttons = box->buttons().size();
-            parent = box->parentWidget();
-        }
-        dialog->close();
-    });
+    DialogReplies replies;
     w.help_about_act->trigger();
 
-    QCOMPARE(answer.answered(), 1);
-    QCOMPARE(title, QStringLiteral("Sonoquill  Version 1.1.1"));
-    const QStringList lines = body.split(QLatin1Char('\n'));
-    QVERIFY2(lines.size() >= 2, qPrintable(body));
+    QCOMPARE(replies.answered(), 1);
+    QCOMPARE(replies.boxes.size(), 1);
+    const SeenBox &box = replies.boxes.constFirst();
+    QCOMPARE(box.title, QStringLiteral("Sonoquill  Version 1.1.1"));
+    const QStringList lines = box.text.split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 2, qPrintable(box.text));
     QCOMPARE(lines[1], QStringLiteral("Version 1.1.1"));
-    QCOMPARE(buttons, 1);
-    QCOMPARE(parent, &w);
+    QCOMPARE(box.buttonCount, 1);
+    QCOMPARE(box.parent.data(), &w);
 }
 
 void TestMainWindow::helpWebpage()

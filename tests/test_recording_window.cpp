@@ -4,7 +4,7 @@
 #include "app/Sonoquill.h"
 #include "sound/FileRun.h"
 #include "sound/SoundDevices.h"
-#include "support/ModalAnswer.h"
+#include "support/DialogReplies.h"
 #include "support/RunRecorder.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
@@ -63,9 +63,9 @@ QList<double> dotXs(const Sonoquill &window)
 }
 
 // Answers the save dialog with `path`.
-std::unique_ptr<ModalAnswer> saveAs(const QString &path)
+std::unique_ptr<DialogReplies> saveAs(const QString &path)
 {
-    return std::make_unique<ModalAnswer>([path](QWidget *widget) {
+    return std::make_unique<DialogReplies>([path](QWidget *widget) {
         auto *dialog = qobject_cast<QFileDialog *>(widget);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Save As"));
@@ -211,9 +211,9 @@ void RecordingWindowTest::savedRecordingHasCanonicalHeaderAndOpensAgain()
 
 void RecordingWindowTest::saveWithoutRecordingDoesNothing()
 {
-    ModalAnswer answer([](QWidget *widget) { widget->close(); });
+    DialogReplies replies([](QWidget *widget) { widget->close(); });
     window->SaveRecording();
-    QCOMPARE(answer.answered(), 0);
+    QCOMPARE(replies.answered(), 0);
 }
 
 void RecordingWindowTest::saveDuringRecordingSavesThePreviousOne()
@@ -322,15 +322,12 @@ void RecordingWindowTest::missingInputDeviceEndsInOrder()
     window.reset();
     QVERIFY(sonoquill_test::sound::useNoDevice(dir->path()));
     window = std::make_unique<Sonoquill>();
-    QString seen;
-    ModalAnswer answer([&seen](QWidget *widget) {
-        seen = widget->windowTitle();
-        widget->close();
-    });
+    DialogReplies replies;
     window->RecordSoundData();
     QVERIFY(waitUntilIdle(*window));
-    QVERIFY(QTest::qWaitFor([&] { return answer.answered() == 1; }, 5000));
-    QCOMPARE(seen, QStringLiteral("Recording Stopped"));
+    QVERIFY(QTest::qWaitFor([&] { return replies.answered() == 1; }, 5000));
+    QCOMPARE(replies.boxes.size(), 1);
+    QCOMPARE(replies.boxes.constFirst().title, QStringLiteral("Recording Stopped"));
     QVERIFY(!window->fullrecording);
     // The title and blink stay until a stop command, as for any recording.
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill - Recording"));

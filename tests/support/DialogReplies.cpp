@@ -39,7 +39,8 @@ void DialogReplies::reply(QWidget *window)
     if (!window->isVisible())
         return;
     if (auto *box = qobject_cast<QMessageBox *>(window)) {
-        boxes.append({box->windowTitle(), box->text(), box->icon(), box->parentWidget(), box->standardButtons()});
+        boxes.append({box->windowTitle(), box->text(), box->icon(), box->parentWidget(), box->standardButtons(),
+                      static_cast<int>(box->buttons().size())});
         QAbstractButton *button = box->button(QMessageBox::Yes);
         if (!button)
             button = box->button(QMessageBox::Ok);

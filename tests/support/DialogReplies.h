@@ -14,6 +14,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QPointer<QWidget> parent;
     QMessageBox::StandardButtons buttons;
+    int buttonCount = 0; // every button, standard or not
 };
 
 // Answers every modal window opened while it lives, from inside the window's own event loop, so no
@@ -32,6 +33,9 @@ public:
     QList<SeenBox> boxes;
     int dialogs = 0;  // modal windows other than message boxes
     int leftOpen = 0; // of those, how many `answer` did not close
+
+    // Every modal window answered so far, message boxes included.
+    int answered() const { return boxes.size() + dialogs; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
