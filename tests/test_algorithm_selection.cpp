@@ -5,6 +5,7 @@
 #include "brush/BrushState.h"
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
+#include "support/BrushEasel.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -67,15 +68,6 @@ int recordCount(const RenderList &rl)
 {
     const auto guard = rl.lock();
     return rl.length();
-}
-
-std::vector<ShapeRecord> recordsOf(const RenderList &rl)
-{
-    const auto guard = rl.lock();
-    std::vector<ShapeRecord> records;
-    for (int i = 0; i < rl.length(); ++i)
-        records.push_back(*rl.get(i));
-    return records;
 }
 
 } // namespace

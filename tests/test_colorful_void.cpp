@@ -1,21 +1,13 @@
 #include "brush/ColorfulVoid.h"
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
+#include "support/BrushEasel.h"
 
 #include <QtTest>
 
 #include <cmath>
 
 namespace {
-
-std::vector<ShapeRecord> records(const RenderList &rl)
-{
-    const auto guard = rl.lock();
-    std::vector<ShapeRecord> out;
-    for (int i = 0; i < rl.length(); ++i)
-        out.push_back(*rl.get(i));
-    return out;
-}
 
 bool sameRecord(const ShapeRecord &a, const ShapeRecord &b)
 {
@@ -71,7 +63,7 @@ void TestColorfulVoid::firstStepRecords()
     QVERIFY(store == expected);
 
     const QColor dark(130, 0, 0), grey(200, 200, 200);
-    const auto rec = records(rl);
+    const auto rec = recordsOf(rl);
     QCOMPARE(int(rec.size()), 8);
     for (size_t i = 0; i < 4; ++i) {
         QVERIFY2(isTriangle(rec[i], expected[i], rec[i].col), qPrintable(QString("triangle %1").arg(i)));
@@ -145,7 +137,7 @@ void TestColorfulVoid::colours()
     std::vector<BrushTriangle> store;
     RenderList rl;
     colorfulVoid(s, store, {f, 0}, 0, rl);
-    const auto rec = records(rl);
+    const auto rec = recordsOf(rl);
     QCOMPARE(rec[0].col.hsvHue(), hue);
     QCOMPARE(rec[0].col.hsvSaturation(), 255);
     QCOMPARE(rec[0].col.value(), 130);
@@ -178,7 +170,7 @@ void TestColorfulVoid::growingThenReplay()
     for (; chunk < growingSteps; ++chunk) {
         RenderList rl;
         colorfulVoid(s, store, {freq(chunk)}, level, rl);
-        QCOMPARE(int(records(rl).size()), 8);
+        QCOMPARE(int(recordsOf(rl).size()), 8);
     }
     QCOMPARE(int(store.size()), 4 * growingSteps);
     const std::vector<BrushTriangle> grown = store;
@@ -191,7 +183,7 @@ void TestColorfulVoid::growingThenReplay()
         const int group = r < growingSteps - 1 ? r : r - (growingSteps - 1);
         QCOMPARE(s.replayCounter, static_cast<long long>(group + 1));
 
-        const auto rec = records(rl);
+        const auto rec = recordsOf(rl);
         QCOMPARE(int(rec.size()), 12);
         for (int q = 0; q < 4; ++q) {
             const BrushTriangle &t = grown[size_t(4 * group + q)];
@@ -242,8 +234,8 @@ void TestColorfulVoid::stateSurvivesRunsAndClear()
     QCOMPARE(std::get<VoidState>(b.RLData).replayCounter, std::get<VoidState>(a.RLData).replayCounter);
 
     // The cleared picture holds exactly what the uninterrupted run drew from chunk 40 on.
-    const auto all = records(whole);
-    const auto after = records(split);
+    const auto all = recordsOf(whole);
+    const auto after = recordsOf(split);
     QVERIFY(after.size() < all.size());
     const size_t offset = all.size() - after.size();
     QCOMPARE(int(offset), 40 * 8);

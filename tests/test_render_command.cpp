@@ -1,12 +1,12 @@
 // The sonoquill-render program, run as a separate process on generated WAV files: pictures,
 // analysis and shape lists, seeds, several inputs, usage errors and failures.
 
-#include "brush/AlgorithmCatalogue.h"
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/SpectrumAnalyser.h"
 #include "sound/WavReader.h"
+#include "support/BrushEasel.h"
 #include "support/WavFixtures.h"
 
 #include <QImage>
@@ -210,21 +210,13 @@ bool analyse(const QString &path, int n, FrequencyList &entries, std::vector<dou
 std::vector<ShapeRecord> drawnByBrush(int algorithm, std::uint64_t seed, const FrequencyList &entries,
                                       const std::vector<double> &levels)
 {
-    RenderList picture;
-    PaintBrush brush(picture);
-    const AlgorithmInfo *info = algorithmByNumber(algorithm);
-    if (info->reset)
-        (brush.*(info->reset))();
-    brush.seedRandom(seed);
-    brush.currentAlgorithm = algorithm;
-    brush.resetlistlinks(std::make_shared<FrequencyList>(entries));
+    BrushEasel easel;
+    easel.select(algorithm);
+    easel.brush.seedRandom(seed);
+    easel.brush.resetlistlinks(std::make_shared<FrequencyList>(entries));
     for (size_t i = 0; i < entries.size(); ++i)
-        brush.draw(entries[i], static_cast<int>(i), levels[i]);
-    std::vector<ShapeRecord> records;
-    const auto guard = picture.lock();
-    for (int i = 0; i < picture.length(); ++i)
-        records.push_back(*picture.get(i));
-    return records;
+        easel.brush.draw(entries[i], static_cast<int>(i), levels[i]);
+    return easel.records();
 }
 
 QByteArray readAll(const QString &path)

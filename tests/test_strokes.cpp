@@ -1,64 +1,18 @@
 // Stroke and scatter algorithms: Dynamite, Ball of Yarn, 3-D Symmetry, Spirograph, Spiraling
 // Circles, Circulating Squares and Sporadic Squares, driven through the brush as a run drives them.
-#include "brush/AlgorithmCatalogue.h"
 #include "brush/PaintBrush.h"
 #include "brush/RandomSource.h"
 #include "brush/Scatters.h"
+#include "support/BrushEasel.h"
 
 #include <QtTest>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 Q_DECLARE_METATYPE(FreqEntry)
 
-#define COMPARE_RGBA(colour, r, g, b, a)                                                                           \
-    do {                                                                                                           \
-        const QColor c_ = (colour);                                                                                \
-        QCOMPARE(c_.red(), r);                                                                                     \
-        QCOMPARE(c_.green(), g);                                                                                   \
-        QCOMPARE(c_.blue(), b);                                                                                    \
-        QCOMPARE(c_.alpha(), a);                                                                                   \
-    } while (0)
-
-// QCOMPARE on doubles is fuzzy; running sums and stored points must match to the last bit.
-#define COMPARE_EXACT(actual, expected)                                                                            \
-    QVERIFY2(double(actual) == double(expected),                                                                   \
-             qPrintable(QString("%1 != %2").arg(double(actual), 0, 'g', 17).arg(double(expected), 0, 'g', 17)))
-
 namespace {
-
-// A fresh picture and the brush that paints on it.
-struct Easel {
-    RenderList rl;
-    PaintBrush brush{rl};
-
-    // What the selection handler does: the catalogue's reset, then the number a run will use.
-    void select(int number)
-    {
-        const AlgorithmInfo *info = algorithmByNumber(number);
-        QVERIFY(info);
-        if (info->reset)
-            (brush.*(info->reset))();
-        brush.currentAlgorithm = number;
-    }
-
-    // What a worker does once per run, before its first chunk.
-    void startRun() { brush.resetlistlinks(std::make_shared<FrequencyList>(FrequencyList{{440}})); }
-
-    std::vector<ShapeRecord> records()
-    {
-        auto guard = rl.lock();
-        std::vector<ShapeRecord> out;
-        for (int i = 0; i < rl.length(); ++i)
-            out.push_back(*rl.get(i));
-        return out;
-    }
-
-    StrokeState strokes() const { return std::get<StrokeState>(brush.stateSnapshot().RLData); }
-    CirclesState circles() const { return std::get<CirclesState>(brush.stateSnapshot().RLData); }
-};
 
 constexpr double level = 12345.6; // level mod 200 and level mod 155 both 100.6
 constexpr double rounded = 1e-4;  // for coordinates given to four decimals
@@ -129,7 +83,7 @@ void StrokesTest::firstStroke()
     QFETCH(int, green);
     QFETCH(int, blue);
 
-    Easel e;
+    BrushEasel e;
     e.select(algorithm);
     e.brush.draw({f, 300}, chunk, level);
 
@@ -143,7 +97,7 @@ void StrokesTest::firstStroke()
     QVERIFY(std::abs(line.geometry[3] - y) < rounded);
     COMPARE_RGBA(line.col, red, green, blue, 255);
 
-    const StrokeState s = e.strokes();
+    const StrokeState s = e.state<StrokeState>();
     COMPARE_EXACT(s.x, line.geometry[2]);
     COMPARE_EXACT(s.y, line.geometry[3]);
 }
@@ -178,7 +132,7 @@ void StrokesTest::followingStroke()
     QFETCH(int, green);
     QFETCH(int, blue);
 
-    Easel e;
+    BrushEasel e;
     e.select(algorithm);
     e.brush.draw({440.25, 300}, 0, level);
     e.brush.draw(entry, 1, level);
@@ -209,7 +163,7 @@ void StrokesTest::stepAngleIsRunningSum()
     QFETCH(int, algorithm);
     QFETCH(bool, steps);
 
-    Easel e;
+    BrushEasel e;
     e.select(algorithm);
     double sum = 0;
     for (int i = 0; i < 10; ++i) {
@@ -218,7 +172,7 @@ void StrokesTest::stepAngleIsRunningSum()
     }
     // Ten added steps make 0.9999999999999999, not the 1.0 of 10 * 0.1.
     QVERIFY(sum != 1.0);
-    COMPARE_EXACT(e.strokes().stepAngle, steps ? sum : 0.0);
+    COMPARE_EXACT(e.state<StrokeState>().stepAngle, steps ? sum : 0.0);
 }
 
 void StrokesTest::strokeOutlivesRunAndClear_data()
@@ -234,12 +188,12 @@ void StrokesTest::strokeOutlivesRunAndClear()
 {
     QFETCH(int, algorithm);
 
-    Easel e;
+    BrushEasel e;
     e.select(algorithm);
     e.startRun();
     for (int i = 0; i < 3; ++i)
         e.brush.draw({440.25 + i * 7.1}, i, level);
-    const StrokeState afterFirstRun = e.strokes();
+    const StrokeState afterFirstRun = e.state<StrokeState>();
 
     e.rl.clear();
     e.startRun();
@@ -250,17 +204,17 @@ void StrokesTest::strokeOutlivesRunAndClear()
     COMPARE_EXACT(recs[0].geometry[0], afterFirstRun.x);
     COMPARE_EXACT(recs[0].geometry[1], afterFirstRun.y);
     const double expectedAngle = algorithm == 3 ? 0.0 : afterFirstRun.stepAngle + 0.1;
-    COMPARE_EXACT(e.strokes().stepAngle, expectedAngle);
+    COMPARE_EXACT(e.state<StrokeState>().stepAngle, expectedAngle);
 }
 
 void StrokesTest::newSelectionRestartsSharedRecord()
 {
-    Easel e;
+    BrushEasel e;
     e.select(2);
     e.startRun();
     for (int i = 0; i < 3; ++i)
         e.brush.draw({440.25}, i, level);
-    QVERIFY(e.strokes().x != 0);
+    QVERIFY(e.state<StrokeState>().x != 0);
 
     e.select(3);
     e.startRun();
@@ -269,14 +223,14 @@ void StrokesTest::newSelectionRestartsSharedRecord()
     QCOMPARE(recs.size(), std::size_t(4));
     COMPARE_EXACT(recs[3].geometry[0], 0.0);
     COMPARE_EXACT(recs[3].geometry[1], 0.0);
-    COMPARE_EXACT(e.strokes().stepAngle, 0.0);
+    COMPARE_EXACT(e.state<StrokeState>().stepAngle, 0.0);
 
     // Back to Dynamite: the step angle starts again from nothing too.
     e.select(2);
     e.startRun();
     e.brush.draw({440.25}, 0, level);
     COMPARE_EXACT(e.records().back().geometry[0], 0.0);
-    COMPARE_EXACT(e.strokes().stepAngle, 0.1);
+    COMPARE_EXACT(e.state<StrokeState>().stepAngle, 0.1);
 }
 
 void StrokesTest::spiralingCirclesRing_data()
@@ -305,7 +259,7 @@ void StrokesTest::spiralingCirclesRing()
     QFETCH(int, chunks);
     QFETCH(int, ring);
 
-    Easel e;
+    BrushEasel e;
     e.select(10);
     for (int i = 0; i < chunks - 1; ++i)
         e.brush.draw({440.25}, i, level);
@@ -331,7 +285,7 @@ void StrokesTest::spiralingCirclesRing()
 
 void StrokesTest::spiralingCirclesFirstCircle()
 {
-    Easel e;
+    BrushEasel e;
     e.select(10);
     e.brush.draw({440.25}, 0, level);
     const auto recs = e.records();
@@ -342,7 +296,7 @@ void StrokesTest::spiralingCirclesFirstCircle()
 
 void StrokesTest::spiralingCirclesAngleRunsOn()
 {
-    Easel e;
+    BrushEasel e;
     e.select(10);
     e.startRun();
     double angle = 0;
@@ -360,7 +314,7 @@ void StrokesTest::spiralingCirclesAngleRunsOn()
     // Chunks 41 to 43 on ring 7, 44 empty, 45 back on ring 1 at the accumulated angle.
     const auto recs = e.records();
     QCOMPARE(recs.size(), std::size_t(4));
-    const CirclesState s = e.circles();
+    const CirclesState s = e.state<CirclesState>();
     COMPARE_EXACT(s.ringCounter, 0.51);
     COMPARE_EXACT(s.angle, angle);
     const double theta = std::fmod(angle, M_PI) * 2;
@@ -387,7 +341,7 @@ void StrokesTest::circulatingSquaresPosition()
     QFETCH(double, x);
     QFETCH(double, y);
 
-    Easel e;
+    BrushEasel e;
     e.brush.currentAlgorithm = 11;
     e.brush.draw({440}, chunk, level);
     const auto recs = e.records();
@@ -428,7 +382,7 @@ void StrokesTest::circulatingSquaresColour()
     QFETCH(int, green);
     QFETCH(int, blue);
 
-    Easel e;
+    BrushEasel e;
     e.brush.currentAlgorithm = 11;
     e.brush.draw(entry, 7, level);
     const auto recs = e.records();
@@ -464,7 +418,7 @@ void StrokesTest::sporadicSquaresColour()
     QFETCH(int, green);
     QFETCH(int, blue);
 
-    Easel e;
+    BrushEasel e;
     e.brush.currentAlgorithm = 12;
     e.brush.draw(entry, 7, level);
     const auto recs = e.records();
@@ -476,7 +430,7 @@ void StrokesTest::sporadicSquaresColour()
 
 void StrokesTest::sporadicSquaresStayInside()
 {
-    Easel e;
+    BrushEasel e;
     e.brush.seedRandom(20240611);
     e.brush.currentAlgorithm = 12;
     const int draws = 4000;
@@ -504,8 +458,8 @@ void StrokesTest::sporadicSquaresStayInside()
 
 void StrokesTest::sporadicSquaresRepeatWithSeed()
 {
-    Easel a;
-    Easel b;
+    BrushEasel a;
+    BrushEasel b;
     a.brush.seedRandom(7);
     b.brush.seedRandom(7);
     a.brush.currentAlgorithm = 12;

@@ -1,6 +1,7 @@
 #include "brush/RandomSource.h"
 #include "brush/TriangleStacker.h"
 #include "canvas/RenderList.h"
+#include "support/BrushEasel.h"
 
 #include <QtTest>
 
@@ -37,14 +38,7 @@ struct Stacker {
 
     void step(double f, double level) { triangleStacker(s, triangles, edges, {f, 0}, level, random, rl); }
 
-    std::vector<ShapeRecord> records() const
-    {
-        const auto guard = rl.lock();
-        std::vector<ShapeRecord> out;
-        for (int i = 0; i < rl.length(); ++i)
-            out.push_back(*rl.get(i));
-        return out;
-    }
+    std::vector<ShapeRecord> records() const { return recordsOf(rl); }
 };
 
 BrushTriangle tri(BrushPoint a, BrushPoint b, BrushPoint c)

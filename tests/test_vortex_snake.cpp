@@ -1,61 +1,18 @@
 // Vortex, Illuminate Snake and the colour ring, driven through the brush as a run drives them.
-#include "brush/AlgorithmCatalogue.h"
 #include "brush/IlluminateSnake.h"
 #include "brush/PaintBrush.h"
 #include "brush/Vortex.h"
+#include "support/BrushEasel.h"
 
 #include <QtTest>
 
 #include <climits>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 Q_DECLARE_METATYPE(FrequencyList)
 
-#define COMPARE_RGBA(colour, r, g, b, a)                                                                           \
-    do {                                                                                                           \
-        const QColor c_ = (colour);                                                                                \
-        QCOMPARE(c_.red(), r);                                                                                     \
-        QCOMPARE(c_.green(), g);                                                                                   \
-        QCOMPARE(c_.blue(), b);                                                                                    \
-        QCOMPARE(c_.alpha(), a);                                                                                   \
-    } while (0)
-
-// QCOMPARE on doubles is fuzzy; running sums and stored points must match to the last bit.
-#define COMPARE_EXACT(actual, expected)                                                                            \
-    QVERIFY2(double(actual) == double(expected),                                                                   \
-             qPrintable(QString("%1 != %2").arg(double(actual), 0, 'g', 17).arg(double(expected), 0, 'g', 17)))
-
 namespace {
-
-struct Easel {
-    RenderList rl;
-    PaintBrush brush{rl};
-
-    void select(int number)
-    {
-        const AlgorithmInfo *info = algorithmByNumber(number);
-        QVERIFY(info);
-        if (info->reset)
-            (brush.*(info->reset))();
-        brush.currentAlgorithm = number;
-    }
-
-    void startRun() { brush.resetlistlinks(std::make_shared<FrequencyList>(FrequencyList{{440}})); }
-
-    std::vector<ShapeRecord> records()
-    {
-        auto guard = rl.lock();
-        std::vector<ShapeRecord> out;
-        for (int i = 0; i < rl.length(); ++i)
-            out.push_back(*rl.get(i));
-        return out;
-    }
-
-    VortexState vortex() const { return std::get<VortexState>(brush.stateSnapshot().RLData); }
-    SnakeState snake() const { return std::get<SnakeState>(brush.stateSnapshot().RLData); }
-};
 
 constexpr double angleUnit = 3.14159265359;
 constexpr double exact = 1e-12;
@@ -170,7 +127,7 @@ void VortexSnakeTest::vortexColour()
     QFETCH(int, green);
     QFETCH(int, blue);
 
-    Easel e;
+    BrushEasel e;
     e.select(7);
     for (std::size_t i = 0; i < entries.size(); ++i)
         e.brush.draw(entries[i], int(i), 0);
@@ -183,7 +140,7 @@ void VortexSnakeTest::vortexColour()
 
 void VortexSnakeTest::vortexStarOrder()
 {
-    Easel e;
+    BrushEasel e;
     e.select(7);
     e.brush.draw({440}, 0, 0);
     const auto recs = e.records();
@@ -259,13 +216,13 @@ void VortexSnakeTest::vortexSize()
 
 void VortexSnakeTest::vortexSwitchesDirection()
 {
-    Easel e;
+    BrushEasel e;
     e.select(7);
     double turn = 0.1;
     for (int step = 1; step <= 17; ++step) {
         e.brush.draw({440}, step, 200000);
         turn += 0.03;
-        const VortexState s = e.vortex();
+        const VortexState s = e.state<VortexState>();
         // 0.1 * 1.3^9 = 1.06 passes 1 on step 9; 1.06 * 0.7^7 = 0.087 falls below 0.1 on step 16.
         const bool expectGrowing = step < 9 || step >= 16;
         QVERIFY2(s.growing == expectGrowing, qPrintable(QString("step %1").arg(step)));
@@ -281,7 +238,7 @@ void VortexSnakeTest::vortexSwitchesDirection()
 
 void VortexSnakeTest::vortexOutlivesRunUntilSelected()
 {
-    Easel e;
+    BrushEasel e;
     e.select(7);
     e.startRun();
     e.brush.draw({440}, 0, 200000);
@@ -295,11 +252,11 @@ void VortexSnakeTest::vortexOutlivesRunUntilSelected()
     QCOMPARE(recs.size(), std::size_t(11));
     COMPARE_RGBA(recs[0].col, 0, 0, 255, 255);
     QVERIFY(near(std::hypot(recs[0].geometry[0], recs[0].geometry[1]), 0.169));
-    COMPARE_EXACT(e.vortex().maxFreq, 440.0);
+    COMPARE_EXACT(e.state<VortexState>().maxFreq, 440.0);
 
     // Frequency Dots resets nothing; choosing Vortex again does.
     e.select(1);
-    COMPARE_EXACT(e.vortex().maxFreq, 440.0);
+    COMPARE_EXACT(e.state<VortexState>().maxFreq, 440.0);
     e.select(7);
     e.startRun();
     e.rl.clear();
@@ -336,7 +293,7 @@ void VortexSnakeTest::snakeColours()
     QFETCH(QColor, head1);
     QFETCH(QColor, head2);
 
-    Easel e;
+    BrushEasel e;
     e.select(8);
     for (std::size_t i = 0; i < entries.size(); ++i)
         e.brush.draw(entries[i], int(i), 0);
@@ -368,7 +325,7 @@ void VortexSnakeTest::snakeGlow()
     QFETCH(double, level);
     QFETCH(double, radius);
 
-    Easel e;
+    BrushEasel e;
     e.select(8);
     e.brush.draw({440, 300}, 0, level);
     const auto recs = e.records();
@@ -393,7 +350,7 @@ void VortexSnakeTest::snakeGlow()
 
 void VortexSnakeTest::snakeMonoDrawsHeadTwoOnlyWhenCapped()
 {
-    Easel e;
+    BrushEasel e;
     e.select(8);
     double pathRadius2 = 0.025;
     double turn = 0.1;
@@ -421,13 +378,13 @@ void VortexSnakeTest::snakeMonoDrawsHeadTwoOnlyWhenCapped()
 
 void VortexSnakeTest::snakePathRadiiSettle()
 {
-    Easel e;
+    BrushEasel e;
     e.select(8);
     double turn = 0.1;
     for (int step = 1; step <= 25; ++step) {
         e.brush.draw({440, 300}, step, 0);
         turn += 0.1;
-        const SnakeState s = e.snake();
+        const SnakeState s = e.state<SnakeState>();
         COMPARE_EXACT(s.turn, turn);
         const auto recs = e.records();
         const ShapeRecord &head1 = recs[recs.size() - 20];
@@ -452,7 +409,7 @@ void VortexSnakeTest::snakePathRadiiSettle()
 
 void VortexSnakeTest::snakeOutlivesRunUntilSelected()
 {
-    Easel e;
+    BrushEasel e;
     e.select(8);
     e.startRun();
     e.brush.draw({440}, 0, 0);

@@ -1,0 +1,28 @@
+#include "support/BrushEasel.h"
+
+#include "brush/AlgorithmCatalogue.h"
+
+#include <memory>
+
+std::vector<ShapeRecord> recordsOf(const RenderList &rl)
+{
+    const auto guard = rl.lock();
+    std::vector<ShapeRecord> out;
+    for (int i = 0; i < rl.length(); ++i)
+        out.push_back(*rl.get(i));
+    return out;
+}
+
+void BrushEasel::select(int number)
+{
+    const AlgorithmInfo *info = algorithmByNumber(number);
+    QVERIFY(info);
+    if (info->reset)
+        (brush.*(info->reset))();
+    brush.currentAlgorithm = number;
+}
+
+void BrushEasel::startRun()
+{
+    brush.resetlistlinks(std::make_shared<FrequencyList>(FrequencyList{{440}}));
+}
