@@ -64,6 +64,21 @@ void run(Sonoquill &w, const FrequencyList &entries, double level = 20)
         w.paintbrush.draw(entries[p], int(p), level);
 }
 
+// The brush's Vortex record.
+VortexState vortexOf(const Sonoquill &w)
+{
+    return std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
+}
+
+// A Vortex record as selecting Vortex leaves it.
+void compareFreshVortex(const VortexState &s)
+{
+    QVERIFY(s.firstCall);
+    QCOMPARE(s.radius, 0.1);
+    QCOMPARE(s.turn, 0.1);
+    QCOMPARE(s.maxFreq, 0.0);
+}
+
 int recordCount(const RenderList &rl)
 {
     const auto guard = rl.lock();
@@ -105,7 +120,7 @@ void TestAlgorithmSelection::selectingTheCurrentEntryDoesNothing()
     w.algorithmNum->setCurrentIndex(Vortex);
     w.chunkSize->setCurrentIndex(2);
     run(w, {{440}, {880}});
-    const VortexState drawn = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
+    const VortexState drawn = vortexOf(w);
     QVERIFY(!drawn.firstCall);
     chunkChanges.clear();
 
@@ -150,7 +165,7 @@ void TestAlgorithmSelection::selectionResets()
     w.algorithmNum->setCurrentIndex(Vortex);
     run(w, {{440}, {660}, {550}});
     const int records = recordCount(w.rl);
-    const VortexState drawn = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
+    const VortexState drawn = vortexOf(w);
 
     w.algorithmNum->setCurrentIndex(target);
 
@@ -190,30 +205,20 @@ void TestAlgorithmSelection::vortexIsResetEachTimeItIsSelected()
 {
     Sonoquill w;
     w.algorithmNum->setCurrentIndex(Vortex);
-    {
-        const auto fresh = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
-        QVERIFY(fresh.firstCall);
-        QCOMPARE(fresh.radius, 0.1);
-        QCOMPARE(fresh.turn, 0.1);
-        QCOMPARE(fresh.maxFreq, 0.0);
-    }
+    compareFreshVortex(vortexOf(w));
+    if (QTest::currentTestFailed())
+        return;
     run(w, {{440}, {880}});
-    QVERIFY(!std::get<VortexState>(w.paintbrush.stateSnapshot().RLData).firstCall);
+    QVERIFY(!vortexOf(w).firstCall);
 
     w.algorithmNum->setCurrentIndex(FrequencyDots);
     run(w, {{440}, {880}});
-    {
-        const auto kept = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
-        QVERIFY(!kept.firstCall);
-        QCOMPARE(kept.maxFreq, 880.0);
-    }
+    const VortexState kept = vortexOf(w);
+    QVERIFY(!kept.firstCall);
+    QCOMPARE(kept.maxFreq, 880.0);
 
     w.algorithmNum->setCurrentIndex(Vortex);
-    const auto again = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
-    QVERIFY(again.firstCall);
-    QCOMPARE(again.radius, 0.1);
-    QCOMPARE(again.turn, 0.1);
-    QCOMPARE(again.maxFreq, 0.0);
+    compareFreshVortex(vortexOf(w));
 }
 
 // Dynamite and Ball of Yarn share one record: moving from one to the other resets it, so the first

@@ -218,9 +218,52 @@ void compareBoxes(const DialogReplies &replies, QWidget *window, const QString &
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
+// What a command must leave: what becomes of the list and the loaded file, and the one message box
+// it shows (none when the title is empty).
+struct End {
+    Outcome outcome = Unchanged;
+    QStringList expected;
+    QString boxTitle;
+    QString boxText;
+    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+};
+
+// The boxes the command showed, then the state it left, given the state before it.
+void compareEnd(const DialogReplies &replies, Sonoquill &window, const FileState &before, const End &end)
+{
+    compareBoxes(replies, &window, end.boxTitle, end.boxText, end.boxIcon);
+    if (QTest::currentTestFailed())
+        return;
+    compareState(stateOf(window), expectedState(before, end.outcome, end.expected));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
+
+namespace {
+
+// The columns of End, and a row's End.
+void addEndColumns()
+{
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("boxTitle");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QMessageBox::Icon>("boxIcon");
+}
+
+End fetchEnd()
+{
+    QFETCH(Outcome, outcome);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, boxTitle);
+    QFETCH(QString, boxText);
+    QFETCH(QMessageBox::Icon, boxIcon);
+    return {outcome, expected, boxTitle, boxText, boxIcon};
+}
+
+} // namespace
 
 class FileListsTest : public QObject {
     Q_OBJECT
@@ -455,11 +498,7 @@ void FileListsTest::dragEnter()
 void FileListsTest::drop_data()
 {
     QTest::addColumn<QList<QUrl>>("urls");
-    QTest::addColumn<Outcome>("outcome");
-    QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QString>("boxTitle");
-    QTest::addColumn<QString>("boxText");
-    QTest::addColumn<QMessageBox::Icon>("boxIcon");
+    addEndColumns();
 
     const auto none = QMessageBox::NoIcon;
     const auto info = QMessageBox::Information;
@@ -512,11 +551,7 @@ void FileListsTest::drop_data()
 void FileListsTest::drop()
 {
     QFETCH(QList<QUrl>, urls);
-    QFETCH(Outcome, outcome);
-    QFETCH(QStringList, expected);
-    QFETCH(QString, boxTitle);
-    QFETCH(QString, boxText);
-    QFETCH(QMessageBox::Icon, boxIcon);
+    const End end = fetchEnd();
 
     loadPriorList();
     if (QTest::currentTestFailed())
@@ -525,10 +560,7 @@ void FileListsTest::drop()
 
     DialogReplies replies;
     QVERIFY(dropOnCanvas(*window, urls));
-    compareBoxes(replies, window.get(), boxTitle, boxText, boxIcon);
-    if (QTest::currentTestFailed())
-        return;
-    compareState(stateOf(*window), expectedState(before, outcome, expected));
+    compareEnd(replies, *window, before, end);
 }
 
 void FileListsTest::unreadableFolder_data()
@@ -565,20 +597,13 @@ void FileListsTest::unreadableFolder()
         else
             QCOMPARE(runOpenDirectory(*window, items.constFirst(), replies).shown, 1);
     }
-    compareBoxes(replies, window.get(), QString(), QString(), QMessageBox::NoIcon);
-    if (QTest::currentTestFailed())
-        return;
-    compareState(stateOf(*window), expectedState(before, byDrop ? Unchanged : ListForgotten, {}));
+    compareEnd(replies, *window, before, {byDrop ? Unchanged : ListForgotten, {}, QString(), QString(), QMessageBox::NoIcon});
 }
 
 void FileListsTest::openDirectory_data()
 {
     QTest::addColumn<QString>("folder"); // empty: the dialog is cancelled
-    QTest::addColumn<Outcome>("outcome");
-    QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QString>("boxTitle");
-    QTest::addColumn<QString>("boxText");
-    QTest::addColumn<QMessageBox::Icon>("boxIcon");
+    addEndColumns();
 
     QTest::newRow("wav and mp3") << at("mixed") << NewList << QStringList{at("mixed/a.wav")} << mp3Title << mp3Text
                                  << QMessageBox::Information;
@@ -595,11 +620,7 @@ void FileListsTest::openDirectory_data()
 void FileListsTest::openDirectory()
 {
     QFETCH(QString, folder);
-    QFETCH(Outcome, outcome);
-    QFETCH(QStringList, expected);
-    QFETCH(QString, boxTitle);
-    QFETCH(QString, boxText);
-    QFETCH(QMessageBox::Icon, boxIcon);
+    const End end = fetchEnd();
 
     loadPriorList();
     if (QTest::currentTestFailed())
@@ -614,10 +635,7 @@ void FileListsTest::openDirectory()
     QCOMPARE(seen.parent, static_cast<QWidget *>(window.get()));
     QVERIFY2(seen.listEmptiedFirst, "the file list should be empty before the folder is asked for");
 
-    compareBoxes(replies, window.get(), boxTitle, boxText, boxIcon);
-    if (QTest::currentTestFailed())
-        return;
-    compareState(stateOf(*window), expectedState(before, outcome, expected));
+    compareEnd(replies, *window, before, end);
 }
 
 // With an empty combo no signal comes, so a file loaded by a drop stays loaded.
@@ -632,8 +650,7 @@ void FileListsTest::openDirectoryOnEmptyComboKeepsLoadedFile()
 
     DialogReplies replies;
     QCOMPARE(runOpenDirectory(*window, at("neither"), replies).shown, 1);
-    compareBoxes(replies, window.get(), noFilesTitle, directoryWarning, QMessageBox::Warning);
-    compareState(stateOf(*window), before);
+    compareEnd(replies, *window, before, {Unchanged, {}, noFilesTitle, directoryWarning, QMessageBox::Warning});
 }
 
 void FileListsTest::choosingAnEntry_data()

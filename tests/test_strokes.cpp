@@ -43,11 +43,11 @@ private slots:
 
     void circulatingSquaresPosition_data();
     void circulatingSquaresPosition();
-    void circulatingSquaresColour_data();
-    void circulatingSquaresColour();
 
-    void sporadicSquaresColour_data();
-    void sporadicSquaresColour();
+    // Circulating Squares and Sporadic Squares.
+    void squareColour_data();
+    void squareColour();
+
     void sporadicSquaresStayInside();
     void sporadicSquaresRepeatWithSeed();
 };
@@ -355,71 +355,53 @@ void StrokesTest::circulatingSquaresPosition()
     QVERIFY(std::abs(square.geometry[3] - (y - 0.05)) < exact);
 }
 
-void StrokesTest::circulatingSquaresColour_data()
+void StrokesTest::squareColour_data()
 {
+    QTest::addColumn<int>("algorithm");
     QTest::addColumn<FreqEntry>("entry");
     QTest::addColumn<int>("red");
     QTest::addColumn<int>("green");
     QTest::addColumn<int>("blue");
 
-    QTest::newRow("326 black") << FreqEntry{326} << 0 << 0 << 0;
-    QTest::newRow("326.5 red") << FreqEntry{326.5} << 255 << 0 << 0;
+    // Circulating Squares.
+    QTest::newRow("circulating 326 black") << 11 << FreqEntry{326} << 0 << 0 << 0;
+    QTest::newRow("circulating 326.5 red") << 11 << FreqEntry{326.5} << 255 << 0 << 0;
     // (0.325, 1, 0.1625) as fractions.
-    QTest::newRow("325 light green") << FreqEntry{325} << 83 << 255 << 41;
-    QTest::newRow("325.5 black") << FreqEntry{325.5} << 0 << 0 << 0;
-    QTest::newRow("250.5 light green") << FreqEntry{250.5} << 64 << 255 << 32;
-    QTest::newRow("250 black") << FreqEntry{250} << 0 << 0 << 0;
-    QTest::newRow("0 black") << FreqEntry{0, 0} << 0 << 0 << 0;
-    QTest::newRow("stereo mean 326 black") << FreqEntry{300, 352} << 0 << 0 << 0;
-    QTest::newRow("stereo mean 326.5 red") << FreqEntry{300, 353} << 255 << 0 << 0;
-    QTest::newRow("third channel ignored") << FreqEntry{320, 330, 9000} << 83 << 255 << 41;
+    QTest::newRow("circulating 325 light green") << 11 << FreqEntry{325} << 83 << 255 << 41;
+    QTest::newRow("circulating 325.5 black") << 11 << FreqEntry{325.5} << 0 << 0 << 0;
+    QTest::newRow("circulating 250.5 light green") << 11 << FreqEntry{250.5} << 64 << 255 << 32;
+    QTest::newRow("circulating 250 black") << 11 << FreqEntry{250} << 0 << 0 << 0;
+    QTest::newRow("circulating 0 black") << 11 << FreqEntry{0, 0} << 0 << 0 << 0;
+    QTest::newRow("circulating stereo mean 326 black") << 11 << FreqEntry{300, 352} << 0 << 0 << 0;
+    QTest::newRow("circulating stereo mean 326.5 red") << 11 << FreqEntry{300, 353} << 255 << 0 << 0;
+    QTest::newRow("circulating third channel ignored") << 11 << FreqEntry{320, 330, 9000} << 83 << 255 << 41;
+
+    // Sporadic Squares.
+    QTest::newRow("sporadic 300.5 red") << 12 << FreqEntry{300.5} << 255 << 0 << 0;
+    QTest::newRow("sporadic 300 black") << 12 << FreqEntry{300} << 0 << 0 << 0;
+    QTest::newRow("sporadic 299 dark red") << 12 << FreqEntry{299} << 128 << 0 << 0;
+    QTest::newRow("sporadic 201.5 dark red") << 12 << FreqEntry{201.5} << 128 << 0 << 0;
+    QTest::newRow("sporadic 201 black") << 12 << FreqEntry{201} << 0 << 0 << 0;
+    QTest::newRow("sporadic 200 green") << 12 << FreqEntry{200} << 0 << 255 << 0;
+    QTest::newRow("sporadic 150.5 green") << 12 << FreqEntry{150.5} << 0 << 255 << 0;
+    QTest::newRow("sporadic 150 black") << 12 << FreqEntry{150} << 0 << 0 << 0;
+    QTest::newRow("sporadic 0 black") << 12 << FreqEntry{0, 0} << 0 << 0 << 0;
+    QTest::newRow("sporadic stereo mean 201 black") << 12 << FreqEntry{199, 203} << 0 << 0 << 0;
+    QTest::newRow("sporadic stereo mean 200 green") << 12 << FreqEntry{180, 220} << 0 << 255 << 0;
+    QTest::newRow("sporadic third channel ignored") << 12 << FreqEntry{250, 250, 9000} << 128 << 0 << 0;
 }
 
-void StrokesTest::circulatingSquaresColour()
+// One filled square a chunk, coloured by the mean of its first two channels.
+void StrokesTest::squareColour()
 {
+    QFETCH(int, algorithm);
     QFETCH(FreqEntry, entry);
     QFETCH(int, red);
     QFETCH(int, green);
     QFETCH(int, blue);
 
     BrushEasel e;
-    e.brush.currentAlgorithm = 11;
-    e.brush.draw(entry, 7, level);
-    const auto recs = e.records();
-    QCOMPARE(recs.size(), std::size_t(1));
-    COMPARE_RGBA(recs[0].col, red, green, blue, 255);
-}
-
-void StrokesTest::sporadicSquaresColour_data()
-{
-    QTest::addColumn<FreqEntry>("entry");
-    QTest::addColumn<int>("red");
-    QTest::addColumn<int>("green");
-    QTest::addColumn<int>("blue");
-
-    QTest::newRow("300.5 red") << FreqEntry{300.5} << 255 << 0 << 0;
-    QTest::newRow("300 black") << FreqEntry{300} << 0 << 0 << 0;
-    QTest::newRow("299 dark red") << FreqEntry{299} << 128 << 0 << 0;
-    QTest::newRow("201.5 dark red") << FreqEntry{201.5} << 128 << 0 << 0;
-    QTest::newRow("201 black") << FreqEntry{201} << 0 << 0 << 0;
-    QTest::newRow("200 green") << FreqEntry{200} << 0 << 255 << 0;
-    QTest::newRow("150.5 green") << FreqEntry{150.5} << 0 << 255 << 0;
-    QTest::newRow("150 black") << FreqEntry{150} << 0 << 0 << 0;
-    QTest::newRow("0 black") << FreqEntry{0, 0} << 0 << 0 << 0;
-    QTest::newRow("stereo mean 201 black") << FreqEntry{199, 203} << 0 << 0 << 0;
-    QTest::newRow("stereo mean 200 green") << FreqEntry{180, 220} << 0 << 255 << 0;
-    QTest::newRow("third channel ignored") << FreqEntry{250, 250, 9000} << 128 << 0 << 0;
-}
-
-void StrokesTest::sporadicSquaresColour()
-{
-    QFETCH(FreqEntry, entry);
-    QFETCH(int, red);
-    QFETCH(int, green);
-    QFETCH(int, blue);
-
-    BrushEasel e;
-    e.brush.currentAlgorithm = 12;
+    e.brush.currentAlgorithm = algorithm;
     e.brush.draw(entry, 7, level);
     const auto recs = e.records();
     QCOMPARE(recs.size(), std::size_t(1));
