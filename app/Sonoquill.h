@@ -4,6 +4,7 @@
 #include "brush/BrushState.h"
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
+#include "sound/RecordingRun.h"
 #include "sound/SoundWorker.h"
 
 #include <QByteArray>
@@ -33,9 +34,9 @@ public:
 
     QString version;
     QString program_title;
-    const int RECORDCHANNELS = 2;
-    const int RECORDRATE = 44100;
-    const int RECORDSAMPLEBYTES = 2; // signed 16-bit samples
+    // Recordings are signed 16-bit stereo at 44100 Hz, as the recording worker captures them.
+    const int RECORDCHANNELS = RecordingRun::channels;
+    const int RECORDRATE = RecordingRun::rate;
     std::optional<QByteArray> fullrecording;
     std::shared_ptr<const FrequencyList> freqlist;
     std::shared_ptr<const std::vector<double>> SpectList;
