@@ -1,11 +1,7 @@
 #include "app/ImageOutput.h"
 
-#include <QFileInfo>
-#include <QImage>
-#include <QImageWriter>
 #include <QPageSize>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -36,24 +32,6 @@ QSize printCanvasSize(int printerDpi, QSize screenCanvas)
     // The product first, then the division, as the height's rounding depends on it.
     const double height = width * screenCanvas.height() / screenCanvas.width();
     return QSize(static_cast<int>(roundHalfEven(width)), static_cast<int>(roundHalfEven(height)));
-}
-
-bool writeImage(const QImage &image, const QString &path)
-{
-    if (image.isNull())
-        return false;
-    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, format);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 void setUpPrinter(QPrinter &printer, QPageLayout::Orientation orientation)

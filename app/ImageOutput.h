@@ -4,7 +4,6 @@
 #include <QSize>
 #include <QString>
 
-class QImage;
 class QPrinter;
 
 namespace ImageOutput {
@@ -20,11 +19,6 @@ double roundHalfEven(double value);
 // The print canvas: 7 inches of printer dots wide, as high as the on-screen canvas's aspect ratio
 // asks for.
 QSize printCanvasSize(int printerDpi, QSize screenCanvas);
-
-// Writes the image in the format its name's suffix names. The file appears only once it is
-// complete, so a failed save never leaves a broken image under the name, nor spoils one already
-// there. False when nothing was written.
-bool writeImage(const QImage &image, const QString &path);
 
 // The page of Print and Print Preview: "MusicImage", 300 dots per inch, US Letter with half-inch
 // margins, in the given orientation.

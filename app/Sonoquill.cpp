@@ -4,6 +4,7 @@
 #include "app/FolderListing.h"
 #include "app/ImageOutput.h"
 #include "canvas/ObjectListViewer.h"
+#include "canvas/SafeFile.h"
 #include "sound/FileRun.h"
 #include "sound/RecordingRun.h"
 #include "sound/WavFrameReader.h"
@@ -616,7 +617,7 @@ void Sonoquill::saveAsImage()
     if (names.isEmpty())
         return;
     const QString path = names.constFirst();
-    if (!ImageOutput::writeImage(canvasSnapshot().toImage(), path))
+    if (!writeImage(canvasSnapshot().toImage(), path))
         QMessageBox::warning(this, QStringLiteral("File Not Saved"),
                              QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
 }

@@ -2,6 +2,7 @@
 // Print Preview printed to real PDF files that are then read back with poppler's tools.
 
 #include "app/ImageOutput.h"
+#include "canvas/SafeFile.h"
 #include "app/Sonoquill.h"
 #include "canvas/ObjectListViewer.h"
 #include "support/DialogReplies.h"
@@ -623,7 +624,7 @@ void ImageOutputTest::writeImageRefuses()
             if (!user->permissionsBind())
                 QSKIP("Running as root and unable to drop to an ordinary user: root writes into any folder.");
         }
-        written = ImageOutput::writeImage(nullImage ? QImage() : picture, path);
+        written = writeImage(nullImage ? QImage() : picture, path);
     }
     QVERIFY(QFile::setPermissions(dir, QFile::permissions(dir) | QFileDevice::WriteOwner | QFileDevice::WriteUser));
     QVERIFY(!written);

@@ -1,9 +1,9 @@
 // sonoquill-render: renders WAV files into pictures without a window.
 
 #include "app/render/JsonLines.h"
-#include "app/render/OutputFile.h"
 #include "app/render/RenderJob.h"
 #include "app/render/RenderOptions.h"
+#include "canvas/SafeFile.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -108,7 +108,7 @@ bool renderInput(const RenderOptions &options, int i)
                    .arg(options.size.width())
                    .arg(options.size.height()));
         ok = false;
-    } else if (!saveImage(image, options.images[i])) {
+    } else if (!writeImage(image, options.images[i])) {
         report(cannotSave(options.images[i]));
         ok = false;
     }

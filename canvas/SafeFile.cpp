@@ -1,4 +1,4 @@
-#include "app/render/OutputFile.h"
+#include "canvas/SafeFile.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -14,11 +14,12 @@ bool writeSafely(const QString &path, const std::function<bool(QIODevice &)> &bo
     return body(file) && file.commit();
 }
 
-bool saveImage(const QImage &image, const QString &path)
+bool writeImage(const QImage &image, const QString &path)
 {
+    if (image.isNull())
+        return false;
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    return writeSafely(path, [&](QIODevice &device) {
-        QImageWriter writer(&device, format);
-        return writer.write(image);
-    });
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        return false;
+    return writeSafely(path, [&](QIODevice &device) { return QImageWriter(&device, format).write(image); });
 }
