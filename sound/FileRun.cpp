@@ -22,7 +22,7 @@ FileRun::FileRun(Parameters parameters, PaintBrush &brush, std::shared_ptr<std::
 void FileRun::dotheplay(bool playmusic)
 {
     const QString cannotLoad = QStringLiteral("The file %1 could not be loaded.").arg(params.path);
-    const std::optional<WavData> wav = readWavWhole(params.path);
+    std::optional<WavData> wav = readWavWhole(params.path);
     if (!wav) {
         fail(cannotLoad);
         return;
@@ -55,6 +55,8 @@ void FileRun::dotheplay(bool playmusic)
             return;
         }
     }
+    // Playback reads the file block by block; the samples need not stay in memory while it plays.
+    wav.reset();
     if (analysed)
         analysed(freqlist, SpectList);
 
