@@ -1,5 +1,7 @@
 #include "sound/SoundWorker.h"
 
+#include <exception>
+
 SoundWorker::SoundWorker(std::shared_ptr<std::atomic<bool>> stopFlag, Hooks workerHooks)
     : stop(std::move(stopFlag)), hooks(std::move(workerHooks))
 {
@@ -21,7 +23,12 @@ void SoundWorker::body(std::shared_ptr<SoundWorker> predecessor)
         predecessor->endFuture.wait();
         predecessor.reset();
     }
-    run();
+    try {
+        run();
+    } catch (const std::exception &error) {
+        // Out of memory on a huge file, say: the run's owners have closed what it opened.
+        fail(QStringLiteral("The run stopped: %1.").arg(QString::fromLocal8Bit(error.what())));
+    }
     ended = true;
     if (hooks.finished)
         hooks.finished();
