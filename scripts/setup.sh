@@ -25,9 +25,10 @@ packages=(
   # run: a virtual X server when there is no display, and a font for the widgets
   xvfb xauth fonts-dejavu-core
   # tests: real sound devices (PulseAudio null sink, ALSA pulse and file plugins),
-  # clang with its sanitizer and libFuzzer runtimes for the fuzz targets
+  # clang with its sanitizer and libFuzzer runtimes for the fuzz targets, and
+  # llvm-symbolizer for readable sanitizer reports
   pulseaudio pulseaudio-utils libasound2-plugins alsa-utils perl
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   # tests: rasterising printed PDF pages
   poppler-utils
 )
