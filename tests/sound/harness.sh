@@ -21,8 +21,6 @@
 #   JACK_NO_START_SERVER=1       PortAudio's JACK host API must not try to start jackd
 # See tests/sound/README.md.
 
-sonoquill_sound__here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-
 # Writes an .asoundrc into directory $1 for configuration $2 (pulse|file|nodevice).
 # file: $3 = output file, $4 = input file. pulse: $3 = server address (optional).
 sonoquill_sound_write_asoundrc() {
