@@ -2,7 +2,7 @@
 // Usage: bench_analysis [minutes]   (default 10)
 
 #include "sound/ChunkAnalysis.h"
-#include "sound/SpectrumAnalyser.h"
+#include "sound/FftAnalyser.h"
 #include "sound/WavFrameReader.h"
 #include "sound/WavReader.h"
 #include "sound/WavWriter.h"
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
         return 1;
     report("read whole", data->frames, secondsSince(start));
 
-    SpectrumAnalyser analyser;
+    FftAnalyser analyser;
     for (int n : {1024, 16384}) {
         FrequencyList freqlist;
         std::vector<double> levels;

@@ -1,6 +1,6 @@
 #include "sound/ChunkAnalysis.h"
 
-#include "sound/SpectrumAnalyser.h"
+#include "sound/FftAnalyser.h"
 #include "sound/WavReader.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ double getMaxFreq(const std::vector<double> &magnitudes, const std::vector<doubl
     return freq[best];
 }
 
-ChunkEntry applyEntryRule(SpectrumAnalyser &analyser, const double *samples, int channels, int n,
+ChunkEntry applyEntryRule(FftAnalyser &analyser, const double *samples, int channels, int n,
                           double samplingfreq)
 {
     ChunkEntry result;
@@ -48,7 +48,7 @@ ChunkEntry applyEntryRule(SpectrumAnalyser &analyser, const double *samples, int
     return result;
 }
 
-ChunkEntry entryFromInt16(SpectrumAnalyser &analyser, const std::int16_t *interleaved, int channels, int n,
+ChunkEntry entryFromInt16(FftAnalyser &analyser, const std::int16_t *interleaved, int channels, int n,
                           double samplingfreq)
 {
     if (channels < 1 || n < 1)
@@ -61,7 +61,7 @@ ChunkEntry entryFromInt16(SpectrumAnalyser &analyser, const std::int16_t *interl
     return applyEntryRule(analyser, samples.data(), channels, n, samplingfreq);
 }
 
-bool analyseChunks(const WavData &data, int n, SpectrumAnalyser &analyser, FrequencyList &freqlist,
+bool analyseChunks(const WavData &data, int n, FftAnalyser &analyser, FrequencyList &freqlist,
                    std::vector<double> &SpectList, const std::atomic<bool> *abandon)
 {
     freqlist.clear();

@@ -4,7 +4,7 @@
 #include "sound/BlockingAudioStream.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/PortAudioSession.h"
-#include "sound/SpectrumAnalyser.h"
+#include "sound/FftAnalyser.h"
 #include "sound/WavFrameReader.h"
 #include "sound/WavReader.h"
 
@@ -47,7 +47,7 @@ void FileRun::dotheplay(bool playmusic)
     auto freqlist = std::make_shared<FrequencyList>();
     auto SpectList = std::make_shared<std::vector<double>>();
     {
-        SpectrumAnalyser analyser;
+        FftAnalyser analyser;
         // A stopped run draws nothing, so its analysis may be abandoned.
         if (!analyseChunks(*wav, params.chunkSize, analyser, *freqlist, *SpectList, stop.get()) ||
             stopRequested()) {

@@ -4,7 +4,7 @@
 #include "sound/BlockingAudioStream.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/PortAudioSession.h"
-#include "sound/SpectrumAnalyser.h"
+#include "sound/FftAnalyser.h"
 
 RecordingRun::RecordingRun(Parameters parameters, PaintBrush &brush, std::shared_ptr<std::atomic<bool>> stop,
                            Hooks hooks, RecordedHook recordedHook)
@@ -29,7 +29,7 @@ void RecordingRun::dotherecord()
     auto freqlist = std::make_shared<FrequencyList>();
     paintbrush.currentAlgorithm = params.algorithm;
     paintbrush.resetlistlinks(freqlist);
-    SpectrumAnalyser analyser;
+    FftAnalyser analyser;
     QByteArray recording;
     QByteArray block;
     while (!stopRequested()) {

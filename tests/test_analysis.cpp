@@ -1,7 +1,7 @@
 // Spectrum, peak, entry rule and the chunk analysis of whole files.
 
 #include "sound/ChunkAnalysis.h"
-#include "sound/SpectrumAnalyser.h"
+#include "sound/FftAnalyser.h"
 #include "sound/WavReader.h"
 #include "support/WavFixtures.h"
 
@@ -61,7 +61,7 @@ class TestAnalysis : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    SpectrumAnalyser m_analyser;
+    FftAnalyser m_analyser;
 
     std::optional<WavData> load(const WavFixture &fixture)
     {
@@ -501,7 +501,7 @@ void TestAnalysis::analysersOnTwoThreads()
 {
     const std::vector<int> sizes{1024, 2048, 4096, 8192, 1536, 3000};
     auto run = [&](int offset, std::vector<double> &out) {
-        SpectrumAnalyser analyser;
+        FftAnalyser analyser;
         for (int round = 0; round < 3; ++round) {
             for (int n : sizes) {
                 const Spectrum s = analyser.getSpectrum(tones(n, {{(n / 8 + offset) % (n / 2), 100.0}}), 44100);

@@ -4,7 +4,7 @@
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
 #include "sound/ChunkAnalysis.h"
-#include "sound/SpectrumAnalyser.h"
+#include "sound/FftAnalyser.h"
 #include "sound/WavReader.h"
 #include "support/BrushEasel.h"
 #include "support/WavFixtures.h"
@@ -202,7 +202,7 @@ bool analyse(const QString &path, int n, FrequencyList &entries, std::vector<dou
     const std::optional<WavData> wav = readWavWhole(path);
     if (!wav)
         return false;
-    SpectrumAnalyser analyser;
+    FftAnalyser analyser;
     return analyseChunks(*wav, n, analyser, entries, levels);
 }
 

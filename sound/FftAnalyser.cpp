@@ -1,4 +1,4 @@
-#include "sound/SpectrumAnalyser.h"
+#include "sound/FftAnalyser.h"
 
 #include <fftw3.h>
 
@@ -20,7 +20,7 @@ void makePlannerThreadSafe()
 
 } // namespace
 
-struct SpectrumAnalyser::Plan {
+struct FftAnalyser::Plan {
     explicit Plan(int size)
         : n(size), in(fftw_alloc_real(static_cast<size_t>(size))),
           out(fftw_alloc_complex(static_cast<size_t>(size / 2 + 1))),
@@ -42,11 +42,11 @@ struct SpectrumAnalyser::Plan {
     fftw_plan plan;
 };
 
-SpectrumAnalyser::SpectrumAnalyser() { makePlannerThreadSafe(); }
+FftAnalyser::FftAnalyser() { makePlannerThreadSafe(); }
 
-SpectrumAnalyser::~SpectrumAnalyser() = default;
+FftAnalyser::~FftAnalyser() = default;
 
-SpectrumAnalyser::Plan &SpectrumAnalyser::planFor(int n)
+FftAnalyser::Plan &FftAnalyser::planFor(int n)
 {
     for (const auto &p : m_plans) {
         if (p->n == n)
@@ -56,14 +56,14 @@ SpectrumAnalyser::Plan &SpectrumAnalyser::planFor(int n)
     return *m_plans.back();
 }
 
-Spectrum SpectrumAnalyser::getSpectrum(const std::vector<double> &data, double samplingfreq)
+Spectrum FftAnalyser::getSpectrum(const std::vector<double> &data, double samplingfreq)
 {
     Spectrum out;
     getSpectrum(data.data(), static_cast<int>(data.size()), samplingfreq, out);
     return out;
 }
 
-void SpectrumAnalyser::getSpectrum(const double *data, int n, double samplingfreq, Spectrum &out)
+void FftAnalyser::getSpectrum(const double *data, int n, double samplingfreq, Spectrum &out)
 {
     if (n <= 0) {
         out.magnitudes.clear();

@@ -12,12 +12,12 @@ struct Spectrum {
 // Forward real-input FFTs of chunks. Keeps one FFTW plan and its buffers per chunk size,
 // planned on first use and reused for every later chunk of that size. One analyser serves one
 // thread; analysers on different threads may plan at the same time.
-class SpectrumAnalyser {
+class FftAnalyser {
 public:
-    SpectrumAnalyser();
-    ~SpectrumAnalyser();
-    SpectrumAnalyser(const SpectrumAnalyser &) = delete;
-    SpectrumAnalyser &operator=(const SpectrumAnalyser &) = delete;
+    FftAnalyser();
+    ~FftAnalyser();
+    FftAnalyser(const FftAnalyser &) = delete;
+    FftAnalyser &operator=(const FftAnalyser &) = delete;
 
     // |X_k| for k = 0 … N/2 of the unnormalised transform of data (no window, mean kept), and
     // bin frequencies k × s with s = 1 / (N × (1 / samplingfreq)). Empty data gives empty arrays.
