@@ -3,8 +3,8 @@
 #include "brush/PaintBrush.h"
 #include "sound/BlockingAudioStream.h"
 #include "sound/ChunkAnalysis.h"
-#include "sound/PortAudioSession.h"
 #include "sound/FftAnalyser.h"
+#include "sound/PortAudioSession.h"
 #include "sound/WavFrameReader.h"
 #include "sound/WavReader.h"
 

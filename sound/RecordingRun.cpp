@@ -3,8 +3,8 @@
 #include "brush/PaintBrush.h"
 #include "sound/BlockingAudioStream.h"
 #include "sound/ChunkAnalysis.h"
-#include "sound/PortAudioSession.h"
 #include "sound/FftAnalyser.h"
+#include "sound/PortAudioSession.h"
 
 RecordingRun::RecordingRun(Parameters parameters, PaintBrush &brush, std::shared_ptr<std::atomic<bool>> stop,
                            Hooks hooks, RecordedHook recordedHook)
