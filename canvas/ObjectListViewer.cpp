@@ -13,11 +13,6 @@ ObjectListViewer::ObjectListViewer(QWidget *parent, const RenderList &source) : 
     setMouseTracking(true);
 }
 
-void ObjectListViewer::updateScreenBounds()
-{
-    screen = PicturePainter(width(), height(), zoomfactor, center).screen();
-}
-
 void ObjectListViewer::paintEvent(QPaintEvent *)
 {
     PicturePainter painter(width(), height(), zoomfactor, center);

@@ -24,8 +24,6 @@ public:
     // View window [xmin, xmax, ymin, ymax] as the last paint pass computed it.
     std::array<double, 4> screen{-1, 1, -1, 1};
 
-    void updateScreenBounds();
-
 public slots:
     void SetBackCol();
     void resetCenter();

@@ -37,7 +37,6 @@ QPoint PicturePainter::XYtoQPoint(double x, double y) const
 
 void PicturePainter::paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor)
 {
-    updateScreenBounds();
     // The pass draws the records that were there when it began. It copies them rather than holding
     // the lock while it draws: a big picture takes long to paint, and a worker waiting that long to
     // append would let the sound output run dry.
