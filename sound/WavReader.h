@@ -19,12 +19,9 @@ struct WavData {
     // The value the analysis works on: 8-bit the unsigned byte 0..255, 16- and 32-bit the signed
     // value, 24-bit the signed value × 256 (its three bytes as the upper three of an int32).
     double value(qint64 frame, int channel) const;
-
-    // Values of frames [firstFrame, firstFrame + count), one channel after another:
-    // out[c * count + i] = value(firstFrame + i, c). The range must lie inside the data.
-    void copyChannels(qint64 firstFrame, int count, double *out) const;
 };
 
-// Reads a WAV file whole (the rules of parseWavHeader decide what is readable). On failure
+// Reads a WAV file whole (the rules of parseWavHeader decide what is readable; only a regular file
+// is opened, see openRegularFile). On failure
 // returns nothing and, when `error` is given, sets it to a one-line reason.
 std::optional<WavData> readWavWhole(const QString &path, QString *error = nullptr);

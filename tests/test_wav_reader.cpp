@@ -1,5 +1,6 @@
 // Reading WAV files whole and by frames, what is refused, and the 16-bit writer.
 
+#include "sound/SampleDecoding.h"
 #include "sound/WavFrameReader.h"
 #include "sound/WavReader.h"
 #include "sound/WavWriter.h"
@@ -125,19 +126,15 @@ void TestWavReader::formats()
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(data->bytes.data()), static_cast<int>(data->bytes.size())),
              encodeFrames(f));
 
-    std::vector<double> block(static_cast<size_t>(frameCount * channels));
-    data->copyChannels(0, frameCount, block.data());
-    for (int i = 0; i < frameCount; ++i) {
-        for (int c = 0; c < channels; ++c) {
+    std::vector<double> block(static_cast<size_t>(frameCount));
+    for (int c = 0; c < channels; ++c) {
+        decodeChannel(data->bytes.data(), bits / 8, channels, c, frameCount, block.data());
+        for (int i = 0; i < frameCount; ++i) {
             const double expected = values[(i + c) % values.size()].second;
             QCOMPARE(data->value(i, c), expected);
-            QCOMPARE(block[static_cast<size_t>(c * frameCount + i)], expected);
+            QCOMPARE(block[static_cast<size_t>(i)], expected);
         }
     }
-    // A window that starts inside the data.
-    data->copyChannels(2, 3, block.data());
-    QCOMPARE(block[0], data->value(2, 0));
-    QCOMPARE(block[static_cast<size_t>(3 * (channels - 1) + 2)], data->value(4, channels - 1));
 
     WavFrameReader reader;
     QVERIFY2(reader.open(file), qPrintable(reader.errorString()));
