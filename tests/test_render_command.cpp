@@ -4,8 +4,6 @@
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
 #include "sound/ChunkAnalysis.h"
-#include "sound/FftAnalyser.h"
-#include "sound/WavReader.h"
 #include "support/BrushEasel.h"
 #include "support/WavFixtures.h"
 
@@ -199,11 +197,7 @@ bool parseAnalysisLine(const QByteArray &line, AnalysisLine &parsed)
 // The file's analysis as the core computes it.
 bool analyse(const QString &path, int n, FrequencyList &entries, std::vector<double> &levels)
 {
-    const std::optional<WavData> wav = readWavWhole(path);
-    if (!wav)
-        return false;
-    FftAnalyser analyser;
-    return analyseChunks(*wav, n, analyser, entries, levels);
+    return analyseFile(path, n, entries, levels) == AnalysisOutcome::Done;
 }
 
 // The records the brush draws for that analysis, selected afresh on an empty picture.

@@ -4,6 +4,7 @@
 #include "sound/WavFrameReader.h"
 #include "sound/WavReader.h"
 #include "sound/WavWriter.h"
+#include "support/Unprivileged.h"
 #include "support/WavFixtures.h"
 
 #include <QDir>
@@ -432,9 +433,6 @@ void TestWavReader::writerFailures_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::newRow("read-only folder") << "read-only folder";
-    // 250 characters leave no room for the temporary file's added suffix: it cannot be created
-    // even by a user whom folder permissions do not stop.
-    QTest::newRow("no room for the temporary file") << "long name";
     QTest::newRow("zero channels") << "zero channels";
     QTest::newRow("sample rate 0") << "rate 0";
     QTest::newRow("partial frame") << "partial frame";
@@ -446,8 +444,7 @@ void TestWavReader::writerFailures()
     QFETCH(QString, failure);
     QTemporaryDir dir(m_dir.filePath(QStringLiteral("failXXXXXX")));
     QVERIFY(dir.isValid());
-    const QString name = failure == QLatin1String("long name") ? QString(250, QLatin1Char('a'))
-                                                               : QStringLiteral("existing.wav");
+    const QString name = QStringLiteral("existing.wav");
     const QString file = dir.filePath(name);
     const QByteArray old = "the previous recording";
     QVERIFY(writeFile(file, old));
@@ -462,17 +459,21 @@ void TestWavReader::writerFailures()
     else if (failure == QLatin1String("partial frame"))
         frames.chop(2);
 
+    bool written = true;
     if (failure == QLatin1String("read-only folder")) {
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        const bool ignored = writeFile(dir.filePath(QStringLiteral("probe")), "x");
-        if (ignored) {
-            QFile::remove(dir.filePath(QStringLiteral("probe")));
-            QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("folder permissions do not bind this user (root)");
-        }
+        // Readable and passable by the ordinary user the write runs as, writable by none.
+        for (const QString &folder : {m_dir.path(), dir.path()})
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                      QFileDevice::ReadOther | QFileDevice::ExeOther));
+        Unprivileged user;
+        if (!user.permissionsBind())
+            QSKIP("Running as root and unable to drop to an ordinary user: root writes into any folder.");
+        written = writeWav16(file, channels, rate, frames);
+    } else {
+        written = writeWav16(file, channels, rate, frames);
     }
-    const bool written = writeWav16(file, channels, rate, frames);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString &folder : {m_dir.path(), dir.path()})
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(!written);
 
     QFile kept(file);

@@ -62,9 +62,11 @@ bool writeShapes(const RenderList &picture, const QString &path)
 {
     return writeSafely(path, [&](QIODevice &device) {
         const auto guard = picture.lock();
-        for (int i = 0; i < picture.length(); ++i)
-            if (device.write(shapeLine(*picture.get(i))) < 0)
+        for (int i = 0; i < picture.length(); ++i) {
+            const QByteArray line = shapeLine(*picture.get(i));
+            if (device.write(line) != line.size())
                 return false;
+        }
         return true;
     });
 }
@@ -72,9 +74,11 @@ bool writeShapes(const RenderList &picture, const QString &path)
 bool writeAnalysis(const FrequencyList &entries, const std::vector<double> &levels, const QString &path)
 {
     return writeSafely(path, [&](QIODevice &device) {
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (device.write(analysisLine(static_cast<int>(i), entries[i], levels[i])) < 0)
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const QByteArray line = analysisLine(static_cast<int>(i), entries[i], levels[i]);
+            if (device.write(line) != line.size())
                 return false;
+        }
         return true;
     });
 }
