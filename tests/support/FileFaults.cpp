@@ -48,8 +48,8 @@ QString makeSpecialFile(const QString &folder, const QString &kind)
     if (kind == QLatin1String("FIFO"))
         return mkfifo(name.constData(), 0644) == 0 ? path : QString();
     if (kind == QLatin1String("link to a FIFO")) {
-        const QString fifo = makeSpecialFile(folder, QStringLiteral("FIFO"));
-        return !fifo.isEmpty() && QFile::link(fifo, path) ? path : QString();
+        const QString fifo = path + QStringLiteral(".fifo");
+        return mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0 && QFile::link(fifo, path) ? path : QString();
     }
     if (kind == QLatin1String("socket")) {
         // The bound name stays in the folder after the socket is closed.
