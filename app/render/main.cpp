@@ -1,6 +1,7 @@
 // sonoquill-render: renders WAV files into pictures without a window.
 
 #include "app/render/JsonLines.h"
+#include "app/render/OutputCheck.h"
 #include "app/render/RenderJob.h"
 #include "app/render/RenderOptions.h"
 #include "canvas/SafeFile.h"
@@ -129,6 +130,10 @@ bool renderInput(const RenderOptions &options, int i)
 
 int renderAll(const RenderOptions &options)
 {
+    if (const std::optional<QString> overwrite = findOverwrite(options)) {
+        report(*overwrite);
+        return 1;
+    }
     if (!options.outputFolder.isEmpty() && !QDir().mkpath(options.outputFolder)) {
         report(QStringLiteral("The folder %1 could not be created.").arg(options.outputFolder));
         return 1;
