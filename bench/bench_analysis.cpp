@@ -179,6 +179,8 @@ int analyseOnly(const QString &path, int n)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The baseline's two threads plan at the same time, as the analysis's do.
+    fftw_make_planner_thread_safe();
     if (argc == 4 && std::strcmp(argv[1], "--analyse-only") == 0)
         return analyseOnly(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
