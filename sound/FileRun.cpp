@@ -8,13 +8,6 @@
 
 #include <optional>
 
-FileRun::FileRun(Parameters parameters, PaintBrush &brush, std::shared_ptr<std::atomic<bool>> stop, Hooks hooks,
-                 AnalysisHook analysisHook)
-    : SoundWorker(std::move(stop), std::move(hooks)), params(std::move(parameters)), paintbrush(brush),
-      analysed(std::move(analysisHook))
-{
-}
-
 namespace {
 
 // The analysis's share of the machine: both cores of a two-core machine, where playback and the
@@ -22,6 +15,13 @@ namespace {
 constexpr int analysisThreads = 2;
 
 } // namespace
+
+FileRun::FileRun(Parameters parameters, PaintBrush &brush, std::shared_ptr<std::atomic<bool>> stop, Hooks hooks,
+                 AnalysisHook analysisHook)
+    : SoundWorker(std::move(stop), std::move(hooks)), params(std::move(parameters)), paintbrush(brush),
+      analysed(std::move(analysisHook))
+{
+}
 
 // Every early return below ends the run in order: the stream, the file and PortAudio are closed by
 // their owners' destructors, in the reverse order of opening.
