@@ -14,13 +14,20 @@
 
 namespace {
 
-// Writes straight to a file descriptor, unbuffered: nothing is left to a flush that could fail
-// unseen. The first write that fails or falls short fails the whole save, even when the body
-// goes on or ignores what write() returned.
+// Writes to a file descriptor through a buffer of its own whose every flush is checked: nothing is
+// left to a flush at close that could fail unseen. The first write that fails or falls short fails
+// the whole save, even when the body goes on or ignores what write() returned.
 class CheckedSink : public QIODevice {
 public:
     explicit CheckedSink(int fd) : m_fd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-    bool failed() const { return m_failed; }
+    // Writes out what is buffered; false when any byte so far did not reach the file.
+    bool drain()
+    {
+        if (!m_failed && !m_pending.isEmpty())
+            writeOut(m_pending.constData(), m_pending.size());
+        m_pending.clear();
+        return !m_failed;
+    }
     // Bytes go out in the order they are written; there is no going back.
     bool isSequential() const override { return true; }
 
@@ -28,8 +35,19 @@ protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *data, qint64 size) override
     {
-        if (m_failed)
+        if (m_failed || (m_pending.size() + size > kBufferSize && !drain()))
             return -1;
+        if (size >= kBufferSize)
+            return writeOut(data, size) ? size : -1;
+        m_pending.append(data, static_cast<int>(size));
+        return size;
+    }
+
+private:
+    static constexpr qint64 kBufferSize = 64 * 1024;
+
+    bool writeOut(const char *data, qint64 size)
+    {
         qint64 done = 0;
         while (done < size) {
             const ssize_t n = ::write(m_fd, data + done, static_cast<size_t>(size - done));
@@ -38,15 +56,15 @@ protected:
             if (n <= 0) {
                 m_failed = true;
                 setErrorString(n < 0 ? qt_error_string(errno) : QStringLiteral("Nothing was written."));
-                return -1;
+                return false;
             }
             done += n;
         }
-        return done;
+        return true;
     }
 
-private:
     int m_fd;
+    QByteArray m_pending;
     bool m_failed = false;
 };
 
@@ -84,7 +102,8 @@ bool writeSafely(const QString &path, const std::function<bool(QIODevice &)> &bo
     bool ok = !exists || !S_ISREG(old.st_mode) || ::fchmod(fd, old.st_mode & 0777) == 0;
     if (ok) {
         CheckedSink sink(fd);
-        ok = body(sink) && !sink.failed();
+        ok = body(sink);
+        ok = sink.drain() && ok;
     }
     // A full disk may only show when the data reaches it.
     ok = ok && ::fsync(fd) == 0;

@@ -11,10 +11,10 @@ class QIODevice;
 // The one writer behind every save (images, recordings, JSON dumps, exports): a file is written
 // whole or not at all.
 //
-// The body writes into a temporary file beside PATH. Every write goes straight to the file and a
-// write that fails or falls short (a full disk, a file size limit, an I/O error) marks the save as
-// failed whatever the body makes of it; the data is then synced to the disk and only a save with
-// every byte in place is renamed over PATH. On any failure the temporary file is removed and
+// The body writes into a temporary file beside PATH, through a buffer whose every flush, the last
+// one too, is checked: a write that fails or falls short (a full disk, a file size limit, an I/O
+// error) marks the save as failed whatever the body makes of it. The data is then synced to the
+// disk and only a save with every byte in place is renamed over PATH. On any failure the temporary file is removed and
 // whatever stood at PATH is left byte for byte as it was.
 //
 // PATH naming a symbolic link: the link itself is replaced by the new file; the file it pointed to

@@ -29,10 +29,10 @@ bool put(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// A picture that no encoder squeezes to a few bytes.
+// A picture that no encoder squeezes to a few bytes; its BMP is larger than the writer's buffer.
 QImage noisyPicture()
 {
-    QImage image(96, 64, QImage::Format_RGB32);
+    QImage image(160, 120, QImage::Format_RGB32);
     quint32 state = 12345;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -55,10 +55,11 @@ Save saveFor(const QString &format)
         return [frames](const QString &path) { return writeWav16(path, 2, 44100, frames); };
     }
     if (format == QLatin1String("jsonl")) {
-        // Many small writes whose results the body never looks at, as a careless dump would.
+        // Many small writes whose results the body never looks at, as a careless dump would; far
+        // more than the writer buffers, so the disk fills up between two of them.
         return [](const QString &path) {
             return writeSafely(path, [](QIODevice &device) {
-                for (int i = 0; i < 300; ++i)
+                for (int i = 0; i < 20000; ++i)
                     device.write(QByteArray("{\"chunk\":") + QByteArray::number(i) + "}\n");
                 return true;
             });
