@@ -21,8 +21,12 @@ std::vector<InstalledFile> expectedInstalledFiles(const QString &sourceDir, cons
     const QDir source(sourceDir);
     QDirIterator icons(source.filePath(QStringLiteral("icons")), {QStringLiteral("*.png")}, QDir::Files,
                        QDirIterator::Subdirectories);
-    while (icons.hasNext())
-        files.push_back({QStringLiteral("share/sonoquill/") + source.relativeFilePath(icons.next()), InstalledFile::Png});
+    while (icons.hasNext()) {
+        const QString relative = source.relativeFilePath(icons.next());
+        // The toolbar's folder is named after the size of its icons.
+        const int side = relative.startsWith(QLatin1String("icons/48x48/")) ? 48 : 0;
+        files.push_back({QStringLiteral("share/sonoquill/") + relative, InstalledFile::Png, side});
+    }
     return files;
 }
 
