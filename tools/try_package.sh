@@ -33,7 +33,8 @@ step() { printf '\n=== try_package.sh: %s\n' "$*"; }
 step "install $(basename "$deb")"
 cd "$(dirname "$deb")"
 DEBIAN_FRONTEND=noninteractive apt-get install -y "./$(basename "$deb")"
-dpkg -L sonoquill | grep -E '^/usr/(bin|share/(applications|metainfo|man))/'
+dpkg -L sonoquill >"$work/files"
+grep -E '^/usr/(bin|share/(applications|metainfo|man/man1))/.' "$work/files"
 
 step "sonoquill-render --version, and a render of a generated two-second tone"
 cd "$work"
@@ -57,8 +58,14 @@ man -P cat sonoquill-render | head -n 5
 step "remove"
 apt-get remove -y sonoquill
 removed=1
-if command -v sonoquill >/dev/null || [ -e /usr/share/sonoquill ]; then
-  echo "try_package.sh: the package left files behind" >&2
+left=0
+while read -r path; do
+  if [ -f "$path" ]; then
+    echo "try_package.sh: left behind: $path" >&2
+    left=1
+  fi
+done <"$work/files"
+if [ "$left" -ne 0 ] || [ -e /usr/share/sonoquill ]; then
   exit 1
 fi
 echo "try_package.sh: installed, ran both programs and removed the package"
