@@ -17,7 +17,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
