@@ -22,6 +22,8 @@ packages=(
   cmake make g++ pkg-config git
   qtbase5-dev qtbase5-dev-tools portaudio19-dev libfftw3-dev
   libgtest-dev libbenchmark-dev
+  # build: the SVG writer that tools/make_icons uses for the scalable application icon
+  libqt5svg5-dev
   # run: a virtual X server when there is no display, and a font for the widgets
   xvfb xauth fonts-dejavu-core
   # tests: real sound devices (PulseAudio null sink, ALSA pulse and file plugins),
@@ -31,6 +33,9 @@ packages=(
   clang libclang-rt-14-dev llvm
   # tests: rasterising printed PDF pages
   poppler-utils
+  # install and package (packaging/): desktop entry and AppStream validators, man page
+  # rendering, and the tools CPack's DEB generator uses (dpkg-shlibdeps, file)
+  desktop-file-utils appstream man-db groff-base dpkg-dev file
 )
 
 missing=()
