@@ -148,6 +148,7 @@ struct OpenCall {
 struct OpenTrace {
     qint64 programPid = 0;   // the program strace started: the first process in the log; 0 before any line
     QVector<OpenCall> opens; // in the order they returned
+    QString programEnd;      // as strace puts it: "exited with 0", "killed by SIGTERM"; empty while it runs
 };
 
 // Reads the complete lines of the log; a call another thread interrupted ("... <unfinished ...>",
@@ -174,6 +175,10 @@ OpenTrace readOpenTrace(const QString &log)
         QString call = match.captured(2);
         if (trace.programPid == 0)
             trace.programPid = pid;
+        if (pid == trace.programPid && call.startsWith(QLatin1String("+++ ")) && call.endsWith(QLatin1String(" +++"))) {
+            trace.programEnd = call.mid(4, call.size() - 8);
+            continue;
+        }
         if (call.endsWith(unfinished)) {
             interrupted.insert(pid, call.chopped(unfinished.size()));
             continue;
@@ -509,7 +514,7 @@ void TestInstall::installedWindowFindsItsIcons()
 
     // Polls the log until each icon's open shows in it, the program ends, or a generous deadline
     // passes on a busy machine.
-    const auto waiting = [&](const QVector<OpenCall> &opens) {
+    const auto notYetSeen = [&](const QVector<OpenCall> &opens) {
         QStringList missing;
         for (const QString &icon : icons) {
             const QString path = folder + QLatin1Char('/') + icon;
@@ -522,25 +527,27 @@ void TestInstall::installedWindowFindsItsIcons()
     QStringList missing = icons;
     const QDeadlineTimer deadline(60 * 1000);
     while (!missing.isEmpty() && !deadline.hasExpired() && !traced.waitForFinished(200))
-        missing = waiting(readOpenTrace(log).opens);
+        missing = notYetSeen(readOpenTrace(log).opens);
     const OpenTrace trace = readOpenTrace(log);
-    missing = waiting(trace.opens);
-    const bool stillRunning = traced.state() == QProcess::Running;
+    missing = notYetSeen(trace.opens);
     // strace leaves a program it started running when strace itself is terminated, so the
     // program gets the signal.
-    if (stillRunning && trace.programPid > 0)
+    if (traced.state() == QProcess::Running && trace.programPid > 0)
         ::kill(pid_t(trace.programPid), SIGTERM);
     if (!traced.waitForFinished(30 * 1000))
         traced.kill();
     traced.waitForFinished(-1);
+    const QString errors = QString::fromLocal8Bit(traced.readAllStandardError());
+    const OpenTrace whole = readOpenTrace(log);
 
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not %1 in %2: %3")
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not %1 in %2: %3\n%4")
                                                .arg(expectOpened ? QStringLiteral("opened") : QStringLiteral("tried"),
-                                                    folder, missing.join(QLatin1Char(' ')))));
-    QVERIFY2(stillRunning, "the window ended by itself");
+                                                    folder, missing.join(QLatin1Char(' ')), errors)));
+    // Ended by the signal, so it was running when the icons had been opened.
+    QVERIFY2(whole.programEnd == QLatin1String("killed by SIGTERM"), qPrintable(whole.programEnd + QLatin1Char('\n') + errors));
     // No icon opened from anywhere else: not the working directory's copies, not the source tree's.
     QStringList elsewhere;
-    for (const OpenCall &open : readOpenTrace(log).opens)
+    for (const OpenCall &open : whole.opens)
         if (open.opened && !open.path.startsWith(folder + QLatin1Char('/'))
             && std::any_of(icons.begin(), icons.end(), [&](const QString &icon) { return open.path.endsWith(QLatin1Char('/') + icon); }))
             elsewhere << open.path;
