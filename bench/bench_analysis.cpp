@@ -1,31 +1,46 @@
-// Throughput of reading and analysing a long stereo 16-bit file, and the memory it takes.
-// Usage: bench_analysis [minutes]   (default 10)
+// The file analysis against a bare baseline run side by side on the same file, and the memory the
+// analysis of a long file takes.
+//
+// Usage: bench_analysis [minutes]   (default 10; the memory figure always uses a 60-minute file)
+//
+// The baseline is the least a two-core analysis can do: two threads, each streaming its half of
+// the chunks with pread into one reused buffer, deinterleaving once per chunk, one FFTW plan per
+// thread, then magnitudes, peaks and levels only. Both run five times, alternating; the ratio of
+// the medians is printed (program / baseline: 1.00 means as fast as the baseline). The peak RSS
+// is measured in a fresh process of this program that only analyses.
 
 #include "sound/ChunkAnalysis.h"
-#include "sound/FftAnalyser.h"
-#include "sound/WavFrameReader.h"
-#include "sound/WavReader.h"
 #include "sound/WavWriter.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
+#include <fcntl.h>
+#include <fftw3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
+constexpr qint64 kHeaderBytes = 44;
 
-double peakRssMb()
+double peakRssMiB()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -37,87 +52,196 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void report(const char *what, qint64 frames, double seconds)
+// Two slowly gliding tones and a little noise, so the peaks move from chunk to chunk; frames
+// [first, first + count) of the piece.
+QByteArray makeMusic(qint64 first, qint64 count)
 {
-    std::printf("%-28s %8.3f s  %14.0f frames/s  (%.0f× real time)  peak RSS %.0f MB\n", what, seconds,
-                frames / seconds, frames / seconds / kRate, peakRssMb());
-}
-
-// Two slowly gliding tones and a little noise, so the peaks move from chunk to chunk.
-QByteArray makeMusic(qint64 frames)
-{
-    QByteArray bytes(static_cast<int>(frames * kChannels * 2), Qt::Uninitialized);
+    QByteArray bytes(static_cast<int>(count * kChannels * 2), Qt::Uninitialized);
     auto *out = reinterpret_cast<std::int16_t *>(bytes.data());
-    std::uint32_t noise = 12345;
-    double phaseL = 0;
-    double phaseR = 0;
-    for (qint64 i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        phaseL += 2 * 3.14159265358979 * (220 + 40 * (t - static_cast<int>(t / 60) * 60)) / kRate;
-        phaseR += 2 * 3.14159265358979 * (660 + 13 * (t - static_cast<int>(t / 30) * 30)) / kRate;
+    std::uint32_t noise = static_cast<std::uint32_t>(12345 + first);
+    for (qint64 k = 0; k < count; ++k) {
+        const double t = static_cast<double>(first + k) / kRate;
+        const double fl = 220 + 40 * std::fmod(t, 60.0);
+        const double fr = 660 + 13 * std::fmod(t, 30.0);
         noise = noise * 1664525u + 1013904223u;
         const int n = static_cast<int>(noise >> 24) - 128;
-        out[2 * i] = static_cast<std::int16_t>(12000 * std::sin(phaseL) + n);
-        out[2 * i + 1] = static_cast<std::int16_t>(9000 * std::sin(phaseR) + n);
+        out[2 * k] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * fl * t) + n);
+        out[2 * k + 1] = static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * fr * t) + n);
     }
     return bytes;
+}
+
+// A stereo 16-bit file of `minutes`, written a minute at a time so this process stays small.
+bool writeMusic(const QString &path, double minutes)
+{
+    const qint64 frames = static_cast<qint64>(minutes * 60 * kRate);
+    if (!writeWav16(path, kChannels, kRate, QByteArray()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 minute = 60LL * kRate;
+    file.seek(kHeaderBytes);
+    for (qint64 first = 0; first < frames; first += minute) {
+        if (file.write(makeMusic(first, std::min(minute, frames - first))) < 0)
+            return false;
+    }
+    // The size fields: RIFF size and data size.
+    const qint64 dataBytes = frames * kChannels * 2;
+    const quint32 riff = qToLittleEndian(static_cast<quint32>(dataBytes + 36));
+    const quint32 data = qToLittleEndian(static_cast<quint32>(dataBytes));
+    return file.seek(4) && file.write(reinterpret_cast<const char *>(&riff), 4) == 4 && file.seek(40) &&
+           file.write(reinterpret_cast<const char *>(&data), 4) == 4;
+}
+
+// The bare baseline's results: peaks (channel by channel, chunk after chunk) and levels.
+struct Bare {
+    std::vector<double> peaks;
+    std::vector<double> levels;
+};
+
+void bareShare(int fd, int n, qint64 firstChunk, qint64 endChunk, Bare &out)
+{
+    const int bins = n / 2 + 1;
+    std::vector<std::int16_t> raw(static_cast<size_t>(n) * kChannels);
+    double *in[kChannels];
+    for (double *&channel : in)
+        channel = fftw_alloc_real(static_cast<size_t>(n));
+    fftw_complex *spectrum = fftw_alloc_complex(static_cast<size_t>(bins));
+    const fftw_plan plan = fftw_plan_dft_r2c_1d(n, in[0], spectrum, FFTW_ESTIMATE);
+    std::vector<double> magnitudes(static_cast<size_t>(bins));
+    const double spacing = 1.0 / (n * (1.0 / kRate));
+    const size_t chunkBytes = raw.size() * 2;
+    for (qint64 j = firstChunk; j < endChunk; ++j) {
+        if (pread(fd, raw.data(), chunkBytes, static_cast<off_t>(kHeaderBytes + j * static_cast<qint64>(chunkBytes))) !=
+            static_cast<ssize_t>(chunkBytes))
+            std::abort();
+        for (int i = 0; i < n; ++i) {
+            for (int c = 0; c < kChannels; ++c)
+                in[c][i] = raw[static_cast<size_t>(i) * kChannels + static_cast<size_t>(c)];
+        }
+        double peak[kChannels];
+        for (int c = 0; c < kChannels; ++c) {
+            fftw_execute_dft_r2c(plan, in[c], spectrum);
+            int best = 0;
+            for (int k = 0; k < bins; ++k) {
+                magnitudes[static_cast<size_t>(k)] = std::sqrt(spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1]);
+                if (magnitudes[static_cast<size_t>(k)] > magnitudes[static_cast<size_t>(best)])
+                    best = k;
+            }
+            peak[c] = best * spacing;
+        }
+        const int top = peak[1] >= peak[0] ? 1 : 0;
+        const double chunkMax = peak[top];
+        out.levels[static_cast<size_t>(j)] = magnitudes[static_cast<size_t>(top)];
+        for (int c = 0; c < kChannels; ++c)
+            out.peaks[static_cast<size_t>(j * kChannels + c)] = chunkMax > freqcap ? 0 : peak[c];
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(spectrum);
+    for (double *channel : in)
+        fftw_free(channel);
+}
+
+Bare bareAnalysis(const QString &path, int n)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    const qint64 chunks = (QFile(path).size() - kHeaderBytes) / (static_cast<qint64>(n) * kChannels * 2);
+    Bare out;
+    out.peaks.resize(static_cast<size_t>(chunks * kChannels));
+    out.levels.resize(static_cast<size_t>(chunks));
+    std::thread second(bareShare, fd, n, chunks / 2, chunks, std::ref(out));
+    bareShare(fd, n, 0, chunks / 2, out);
+    second.join();
+    ::close(fd);
+    return out;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// In a fresh process: analyse the file at chunk size n and print the peak RSS in MiB.
+int analyseOnly(const QString &path, int n)
+{
+    FrequencyList freqlist;
+    std::vector<double> levels;
+    if (analyseFile(path, n, freqlist, levels) != AnalysisOutcome::Done)
+        return 1;
+    std::printf("%.1f %zu\n", peakRssMiB(), freqlist.size());
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
+    // The baseline's two threads plan at the same time, as the analysis's do.
+    fftw_make_planner_thread_safe();
+    if (argc == 4 && std::strcmp(argv[1], "--analyse-only") == 0)
+        return analyseOnly(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
-    const qint64 frames = static_cast<qint64>(minutes * 60 * kRate);
-    if (frames <= 0 || frames * kChannels * 2 > 0x7FFFFFFF) {
-        std::fprintf(stderr, "minutes must give between 1 frame and 2 GB of audio\n");
+    if (!(minutes > 0 && minutes <= 180)) {
+        std::fprintf(stderr, "minutes: from above 0 to 180\n");
         return 2;
     }
     QTemporaryDir dir;
-    if (!dir.isValid())
+    const QString path = dir.filePath(QStringLiteral("piece.wav"));
+    if (!dir.isValid() || !writeMusic(path, minutes)) {
+        std::fprintf(stderr, "could not write the test file\n");
         return 1;
-    const QString path = dir.filePath(QStringLiteral("long.wav"));
-    std::printf("%.1f minutes of stereo 16-bit audio at %d Hz: %lld frames, %.1f MB\n", minutes, kRate,
-                static_cast<long long>(frames), frames * kChannels * 2 / 1e6);
-
-    {
-        const QByteArray music = makeMusic(frames);
-        const auto start = std::chrono::steady_clock::now();
-        if (!writeWav16(path, kChannels, kRate, music)) {
-            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-            return 1;
-        }
-        report("write (writeWav16)", frames, secondsSince(start));
     }
+    std::printf("analysis of %.0f minutes of stereo 16-bit audio at %d Hz, %.0f MB; times are medians of 5\n",
+                minutes, kRate, minutes * 60 * kRate * kChannels * 2 / 1e6);
 
-    {
-        WavFrameReader reader;
-        const auto start = std::chrono::steady_clock::now();
-        if (!reader.open(path))
-            return 1;
-        qint64 read = 0;
-        for (QByteArray block = reader.readFrames(16384); !block.isEmpty(); block = reader.readFrames(16384))
-            read += block.size() / reader.blockAlign();
-        report("read by blocks of 16384", read, secondsSince(start));
-    }
-
-    auto start = std::chrono::steady_clock::now();
-    const std::optional<WavData> data = readWavWhole(path);
-    if (!data)
-        return 1;
-    report("read whole", data->frames, secondsSince(start));
-
-    FftAnalyser analyser;
     for (int n : {1024, 16384}) {
+        std::vector<double> program;
+        std::vector<double> bare;
         FrequencyList freqlist;
         std::vector<double> levels;
-        start = std::chrono::steady_clock::now();
-        analyseChunks(*data, n, analyser, freqlist, levels);
-        const double seconds = secondsSince(start);
-        char label[64];
-        std::snprintf(label, sizeof label, "analyse, N = %d (%zu chunks)", n, freqlist.size());
-        report(label, data->frames, seconds);
+        Bare reference = bareAnalysis(path, n); // warms the page cache too
+        for (int round = 0; round < 5; ++round) {
+            auto start = std::chrono::steady_clock::now();
+            reference = bareAnalysis(path, n);
+            bare.push_back(secondsSince(start));
+            start = std::chrono::steady_clock::now();
+            analyseFile(path, n, freqlist, levels);
+            program.push_back(secondsSince(start));
+        }
+        bool same = levels == reference.levels;
+        for (size_t j = 0; same && j < freqlist.size(); ++j) {
+            const bool capped = freqlist[j].size() == 2 && freqlist[j][0] == 0 && freqlist[j][1] == 0;
+            same = capped || (freqlist[j][0] == reference.peaks[2 * j] && freqlist[j][1] == reference.peaks[2 * j + 1]);
+        }
+        std::printf("N = %5d: program %.3f s, baseline %.3f s, ratio %.2f (goal at most 1.15)%s\n", n, median(program),
+                    median(bare), median(program) / median(bare), same ? "" : "  RESULTS DIFFER");
     }
-    std::printf("peak RSS %.0f MB (the file's samples: %.0f MB)\n", peakRssMb(), data->bytes.size() / 1048576.0);
+
+    const QString hour = dir.filePath(QStringLiteral("hour.wav"));
+    if (!writeMusic(hour, 60)) {
+        std::fprintf(stderr, "could not write the 60-minute file\n");
+        return 1;
+    }
+    QFile::remove(path);
+    for (int n : {1024, 16384}) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--analyse-only"), hour, QString::number(n)});
+        child.waitForFinished(-1);
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || fields.size() != 2) {
+            std::fprintf(stderr, "the analysis of the 60-minute file failed\n");
+            return 1;
+        }
+        // Each entry: a vector (24 bytes) holding two doubles on the heap (32 bytes with the
+        // allocator's header), and a level.
+        const double listMiB = fields[1].toDouble() * (24 + 32 + 8) / 1048576.0;
+        std::printf("60-minute file, N = %5d: peak RSS %.1f MiB, of which the frequency list about %.1f MiB "
+                    "(goal: under 64 MiB plus the list)\n",
+                    n, fields[0].toDouble(), listMiB);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -7,11 +8,27 @@
 class QImage;
 class QIODevice;
 
-// Writes a file whole or not at all: the body goes to a temporary file in the same folder that
-// replaces PATH only once everything has been written, so a failed write leaves what was there.
-// False when the file cannot be opened, the body fails or the file cannot be put in place.
+// The one writer behind every save (images, recordings, JSON dumps, exports): a file is written
+// whole or not at all.
+//
+// The body writes into a temporary file beside PATH, through a buffer whose every flush, the last
+// one too, is checked: a write that fails or falls short (a full disk, a file size limit, an I/O
+// error) marks the save as failed whatever the body makes of it. The data is then synced to the
+// disk and only a save with every byte in place is renamed over PATH. On any failure the temporary file is removed and
+// whatever stood at PATH is left byte for byte as it was.
+//
+// PATH naming a symbolic link: the link itself is replaced by the new file; the file it pointed to
+// is never written (a link planted in a shared folder cannot redirect a save). An existing regular
+// file keeps its permission bits; a new one gets 0666 less the umask.
+//
+// False when the folder cannot be written, PATH is a folder, the body returns false or any byte
+// did not reach the file. Any thread; two saves to one PATH at once leave one of them whole.
 bool writeSafely(const QString &path, const std::function<bool(QIODevice &)> &body);
 
-// Writes the image, safely, in the format its name's suffix names. False, writing nothing, when
-// the image is empty or no image writer knows the suffix.
+// The same for bytes already in memory.
+bool writeBytesSafely(const QString &path, const QByteArray &bytes);
+
+// Writes the image, safely, in the format its name's suffix names. The image is encoded in memory
+// first, so no encoder ever sees a failed write (nor prints its own message about one). False,
+// writing nothing, when the image is empty or no image writer knows the suffix.
 bool writeImage(const QImage &image, const QString &path);

@@ -12,7 +12,7 @@ def chunk(cid, body, size=None):
 
 def fmt(tag=1, channels=1, rate=8000, bits=16, align=None, extra=b'', size=None):
     align = channels * (bits // 8) if align is None else align
-    body = struct.pack('<HHIIHH', tag, channels, rate, rate * align, align, bits) + extra
+    body = struct.pack('<HHIIHH', tag, channels, rate, (rate * align) & 0xFFFFFFFF, align, bits) + extra
     return chunk(b'fmt ', body, size)
 
 
@@ -41,6 +41,22 @@ def seeds():
         'fmt_size_4g.wav': riff(fmt(size=0xFFFFFFFF), chunk(b'data', s16)),
         'bad_align.wav': riff(fmt(channels=2, align=3), chunk(b'data', s16)),
         'truncated.wav': riff(fmt(channels=2), chunk(b'data', s16))[:30],
+        # Crafted headers: fields that would size buffers far beyond what the file holds.
+        'channels_65535_no_frames.wav': riff(fmt(channels=65535, bits=8), chunk(b'data', b'')),
+        'channels_16383_32bit_no_frames.wav': riff(fmt(channels=16383, bits=32), chunk(b'data', b'')),
+        'channels_65535_partial_frame.wav': riff(fmt(channels=65535, bits=8), chunk(b'data', bytes(1000))),
+        'channels_65535_data_size_4g.wav': riff(fmt(channels=65535, bits=8), chunk(b'data', bytes(64), 0xFFFFFFFF)),
+        'data_size_4g_empty.wav': riff(fmt(channels=2), chunk(b'data', b'', 0xFFFFFFFF)),
+        'list_size_4g_before_fmt.wav': riff(chunk(b'LIST', b'ab', 0xFFFFFFFF), fmt(), chunk(b'data', s16)),
+        'rate_0.wav': riff(fmt(rate=0), chunk(b'data', s16)),
+        'rate_4g.wav': riff(fmt(rate=0xFFFFFFFF), chunk(b'data', s16)),
+        'bits_64.wav': riff(fmt(bits=64), chunk(b'data', s16)),
+        'bits_12.wav': riff(fmt(bits=12, align=2), chunk(b'data', s16)),
+        'zero_channels.wav': riff(fmt(channels=0, align=0), chunk(b'data', s16)),
+        'many_small_chunks.wav': riff(*[chunk(b'junk', b'') for _ in range(200)], fmt(), chunk(b'data', s16)),
+        'two_fmt_chunks.wav': riff(fmt(), fmt(channels=2), chunk(b'data', s16)),
+        'fmt_only.wav': riff(fmt()),
+        'header_only_44.wav': riff(fmt(channels=2), chunk(b'data', b'')),
     }
 
 

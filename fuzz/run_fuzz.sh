@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the WAV reader fuzzer with clang (libFuzzer, ASan, UBSan) and runs it for a bounded time.
-# Usage: fuzz/run_fuzz.sh [seconds]   (default 30; FUZZ_BUILD_DIR picks the build folder)
-# Exits non-zero when the build fails or the fuzzer finds a crash, leak, hang or sanitizer report;
-# the failing input is left in the build folder.
+# Builds the fuzz targets (fuzz/CMakeLists.txt: clang, libFuzzer, ASan, UBSan) and runs each for a
+# bounded time on its own corpus, seeded with the committed one (fuzz/corpus: readable files and
+# crafted headers).
+# Usage: fuzz/run_fuzz.sh [seconds]   (seconds per target, default 30; FUZZ_BUILD_DIR picks the
+# build folder)
+# Exits non-zero when the build fails or a fuzzer finds a crash, leak, hang, memory blow-up or
+# sanitizer report; the failing input is left in the build folder's artifacts/.
 set -euo pipefail
 
 seconds="${1:-30}"
@@ -19,24 +22,21 @@ if [ -z "$cxx" ]; then
   exit 2
 fi
 
-mkdir -p "$build/corpus" "$build/artifacts"
-rm -f "$build"/artifacts/*
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
+  -DSONOQUILL_BUILD_FUZZ=ON -DSONOQUILL_BUILD_TESTS=OFF -DSONOQUILL_BUILD_BENCH=OFF > /dev/null
+cmake --build "$build" -j"$(nproc)" --target wav_reader_fuzzer analysis_fuzzer
 
-# The reader needs Qt Core only; Qt's headers are system headers so their warnings stay theirs.
-qt_cflags="$(pkg-config --cflags Qt5Core | sed 's/-I/-isystem /g')"
-qt_libs="$(pkg-config --libs Qt5Core)"
-
-# shellcheck disable=SC2086
-"$cxx" -std=c++17 -g -O1 -fPIC -Wall -Wextra -Werror \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
-  -I"$root" $qt_cflags \
-  "$here/wav_reader_fuzzer.cpp" \
-  "$root/sound/WavHeader.cpp" "$root/sound/WavReader.cpp" "$root/sound/WavFrameReader.cpp" \
-  $qt_libs -o "$build/wav_reader_fuzzer"
-
-# New inputs go to the build folder's corpus; the seeds in the tree stay as they are.
-# -rss_limit_mb also caps single allocations, so a size field trusted too far shows up as a crash.
-"$build/wav_reader_fuzzer" \
-  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=4096 \
-  -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
-  "$build/corpus" "$here/corpus"
+# -rss_limit_mb also caps single allocations (unless -malloc_limit_mb says otherwise), so a size
+# field trusted too far shows up as a crash. The analysis runs with less: a buffer sized from the
+# header instead of from the data is what it is there to catch.
+declare -A limits=([wav_reader_fuzzer]="-rss_limit_mb=1024" [analysis_fuzzer]="-rss_limit_mb=512 -malloc_limit_mb=64")
+for target in wav_reader_fuzzer analysis_fuzzer; do
+  mkdir -p "$build/corpus-$target" "$build/artifacts"
+  rm -f "$build/artifacts/$target-"*
+  echo "run_fuzz.sh: $target for $seconds s"
+  # New inputs go to the build folder's corpus; the seeds in the tree stay as they are.
+  # shellcheck disable=SC2086
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 ${limits[$target]} -max_len=4096 \
+    -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
+    "$build/corpus-$target" "$here/corpus"
+done

@@ -1,9 +1,20 @@
 #include "sound/ChunkAnalysis.h"
 
 #include "sound/FftAnalyser.h"
-#include "sound/WavReader.h"
+#include "sound/RegularFile.h"
+#include "sound/SampleDecoding.h"
+#include "sound/WavHeader.h"
+
+#include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 double getMaxFreq(const std::vector<double> &magnitudes, const std::vector<double> &freq)
 {
@@ -18,17 +29,17 @@ double getMaxFreq(const std::vector<double> &magnitudes, const std::vector<doubl
     return freq[best];
 }
 
-ChunkEntry applyEntryRule(FftAnalyser &analyser, const double *samples, int channels, int n,
-                          double samplingfreq)
+ChunkEntry applyEntryRule(FftAnalyser &analyser, int channels, int n, double samplingfreq, const ChannelFill &fill,
+                          Spectrum &spectrum)
 {
     ChunkEntry result;
     if (channels < 1 || n < 1)
         return result;
     result.entry.reserve(static_cast<size_t>(channels));
-    // After the loop this holds the last channel's spectrum, the one the level is taken from.
-    Spectrum spectrum;
+    // After the loop `spectrum` holds the last channel's spectrum, the one the level is taken from.
     for (int c = 0; c < channels; ++c) {
-        analyser.getSpectrum(samples + static_cast<std::ptrdiff_t>(c) * n, n, samplingfreq, spectrum);
+        fill(c, analyser.input(n));
+        analyser.transform(n, samplingfreq, spectrum);
         result.entry.push_back(getMaxFreq(spectrum.magnitudes, spectrum.frequencies));
     }
 
@@ -48,38 +59,139 @@ ChunkEntry applyEntryRule(FftAnalyser &analyser, const double *samples, int chan
     return result;
 }
 
+ChunkEntry applyEntryRule(FftAnalyser &analyser, const double *samples, int channels, int n,
+                          double samplingfreq)
+{
+    Spectrum spectrum;
+    return applyEntryRule(
+        analyser, channels, n, samplingfreq,
+        [&](int c, double *out) { std::copy_n(samples + static_cast<std::ptrdiff_t>(c) * n, n, out); }, spectrum);
+}
+
 ChunkEntry entryFromInt16(FftAnalyser &analyser, const std::int16_t *interleaved, int channels, int n,
                           double samplingfreq)
 {
-    if (channels < 1 || n < 1)
-        return {};
-    std::vector<double> samples(static_cast<size_t>(channels) * static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        for (int c = 0; c < channels; ++c)
-            samples[static_cast<size_t>(c) * n + i] = interleaved[static_cast<size_t>(i) * channels + c];
-    }
-    return applyEntryRule(analyser, samples.data(), channels, n, samplingfreq);
+    Spectrum spectrum;
+    return applyEntryRule(
+        analyser, channels, n, samplingfreq,
+        [&](int c, double *out) {
+            for (int i = 0; i < n; ++i)
+                out[i] = interleaved[static_cast<std::ptrdiff_t>(i) * channels + c];
+        },
+        spectrum);
 }
 
-bool analyseChunks(const WavData &data, int n, FftAnalyser &analyser, FrequencyList &freqlist,
-                   std::vector<double> &SpectList, const std::atomic<bool> *abandon)
+namespace {
+
+// Reads exactly `size` bytes at `offset`; false on an error or an early end of file.
+bool readAt(int fd, std::uint8_t *out, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, out, static_cast<size_t>(size), static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        size -= got;
+        offset += got;
+    }
+    return true;
+}
+
+// What the threads of one analysis share. Each chunk's results go to its own slots of the lists,
+// which are sized before the threads start and never resized while they run.
+struct SharedAnalysis {
+    int fd;
+    WavHeader header;
+    int n;
+    qint64 chunks;
+    const std::atomic<bool> *abandon;
+    FrequencyList &freqlist;
+    std::vector<double> &SpectList;
+    std::atomic<qint64> nextChunk{0};
+    std::atomic<bool> failed{false};
+    std::atomic<bool> abandoned{false};
+};
+
+// One thread's part: takes the next chunk not yet taken until none is left.
+void analyseShare(SharedAnalysis &shared)
+{
+    const WavHeader &h = shared.header;
+    const qint64 chunkBytes = static_cast<qint64>(shared.n) * h.blockAlign();
+    std::unique_ptr<std::uint8_t[]> raw;
+    try {
+        raw.reset(new std::uint8_t[static_cast<size_t>(chunkBytes)]); // read into at once: no zero-fill
+    } catch (const std::bad_alloc &) {
+        shared.failed = true;
+        return;
+    }
+    FftAnalyser analyser;
+    Spectrum spectrum;
+    const ChannelFill fill = [&](int c, double *out) {
+        decodeChannel(raw.get(), h.sampleWidth, h.channels, c, shared.n, out);
+    };
+    while (!shared.failed.load(std::memory_order_relaxed)) {
+        if (shared.abandon && shared.abandon->load(std::memory_order_relaxed)) {
+            shared.abandoned = true;
+            return;
+        }
+        const qint64 j = shared.nextChunk.fetch_add(1, std::memory_order_relaxed);
+        if (j >= shared.chunks)
+            return;
+        if (!readAt(shared.fd, raw.get(), chunkBytes, h.dataOffset + j * chunkBytes)) {
+            shared.failed = true;
+            return;
+        }
+        ChunkEntry e = applyEntryRule(analyser, h.channels, shared.n, h.sampleRate, fill, spectrum);
+        shared.freqlist[static_cast<size_t>(j)] = std::move(e.entry);
+        shared.SpectList[static_cast<size_t>(j)] = e.level;
+    }
+}
+
+} // namespace
+
+AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &SpectList,
+                            const std::atomic<bool> *abandon, int threads)
 {
     freqlist.clear();
     SpectList.clear();
-    if (n < 1 || data.channels < 1)
-        return true;
-    const qint64 chunks = data.frames / n;
-    freqlist.reserve(static_cast<size_t>(chunks));
-    SpectList.reserve(static_cast<size_t>(chunks));
-    // One chunk's values at a time: the file stays in its compact stored form.
-    std::vector<double> samples(static_cast<size_t>(data.channels) * static_cast<size_t>(n));
-    for (qint64 j = 0; j < chunks; ++j) {
-        if (abandon && abandon->load(std::memory_order_relaxed))
-            return false;
-        data.copyChannels(j * n, n, samples.data());
-        ChunkEntry e = applyEntryRule(analyser, samples.data(), data.channels, n, data.sampleRate);
-        freqlist.push_back(std::move(e.entry));
-        SpectList.push_back(e.level);
+    QFile file;
+    if (!openRegularFile(file, path))
+        return AnalysisOutcome::Unreadable;
+    const std::optional<WavHeader> header = parseWavHeader(file);
+    if (!header)
+        return AnalysisOutcome::Unreadable;
+    // The frame count is what the file really holds, so a header alone sizes nothing here.
+    const qint64 chunks = n < 1 ? 0 : header->frames / n;
+    if (chunks == 0)
+        return AnalysisOutcome::Done;
+
+    try {
+        freqlist.resize(static_cast<size_t>(chunks));
+        SpectList.resize(static_cast<size_t>(chunks));
+    } catch (const std::bad_alloc &) {
+        freqlist.clear();
+        SpectList.clear();
+        return AnalysisOutcome::Unreadable;
     }
-    return true;
+    SharedAnalysis shared{file.handle(), *header, n, chunks, abandon, freqlist, SpectList};
+    std::vector<std::thread> helpers;
+    const qint64 count = std::min<qint64>(std::max(threads, 1), chunks);
+    for (qint64 t = 1; t < count; ++t) {
+        try {
+            helpers.emplace_back(analyseShare, std::ref(shared));
+        } catch (const std::system_error &) {
+            break; // fewer threads give the same lists
+        }
+    }
+    analyseShare(shared);
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (shared.failed || shared.abandoned) {
+        freqlist.clear();
+        SpectList.clear();
+        return shared.failed ? AnalysisOutcome::Unreadable : AnalysisOutcome::Abandoned;
+    }
+    return AnalysisOutcome::Done;
 }

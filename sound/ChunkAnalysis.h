@@ -2,12 +2,15 @@
 
 #include "brush/BrushState.h"
 
+#include <QString>
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class FftAnalyser;
-struct WavData;
+struct Spectrum;
 
 // Highest peak frequency a chunk may have before its entry is replaced by 0, 0.
 constexpr double freqcap = 8500.0;
@@ -22,8 +25,16 @@ struct ChunkEntry {
 // 0 when either array is empty.
 double getMaxFreq(const std::vector<double> &magnitudes, const std::vector<double> &freq);
 
-// The entry rule for one chunk of `channels` channels of n values each, stored one channel
-// after another (channel c at samples[c * n]), at sampling rate samplingfreq.
+// Writes channel c's n values of the chunk to `out` (n doubles).
+using ChannelFill = std::function<void(int c, double *out)>;
+
+// The entry rule for one chunk of `channels` channels of n values each, at sampling rate
+// samplingfreq (Hz): channel c's values come from fill(c, ...), written straight into the
+// analyser's input. `spectrum` is working storage, left holding the last channel's spectrum.
+ChunkEntry applyEntryRule(FftAnalyser &analyser, int channels, int n, double samplingfreq, const ChannelFill &fill,
+                          Spectrum &spectrum);
+
+// The same for channels stored one after another (channel c at samples[c * n]).
 ChunkEntry applyEntryRule(FftAnalyser &analyser, const double *samples, int channels, int n,
                           double samplingfreq);
 
@@ -32,9 +43,24 @@ ChunkEntry applyEntryRule(FftAnalyser &analyser, const double *samples, int chan
 ChunkEntry entryFromInt16(FftAnalyser &analyser, const std::int16_t *interleaved, int channels, int n,
                           double samplingfreq);
 
-// Analyses every whole chunk of n frames from frame 0 (floor(frames / n) of them; the rest take
-// no part): freqlist and SpectList are replaced by one entry and one level per chunk. When
-// `abandon` is given and becomes true the analysis stops before the next chunk and returns
-// false, the lists then holding the chunks done so far. n < 1 gives empty lists.
-bool analyseChunks(const WavData &data, int n, FftAnalyser &analyser, FrequencyList &freqlist,
-                   std::vector<double> &SpectList, const std::atomic<bool> *abandon = nullptr);
+enum class AnalysisOutcome {
+    Done,       // every whole chunk analysed
+    Abandoned,  // `abandon` became true; the lists are empty
+    Unreadable, // the file is not a readable WAV file, or could no longer be read; the lists are empty
+};
+
+// The file analysis: every whole chunk of n frames from frame 0 (floor(frames / n) of them; the
+// rest take no part) of the WAV file at path; freqlist and SpectList are replaced by one entry
+// and one level per chunk, in chunk order. n < 1 or a file without a whole chunk gives empty lists.
+//
+// The file is streamed: each thread reads its next chunk with pread into a buffer of its own
+// (one chunk's bytes, n × channels × sample width) and transforms it with an FFT plan of its own,
+// so memory holds at most `threads` chunks besides the lists, whatever the file's length, and no
+// buffer is sized from the header before the file is known to hold a whole chunk. The chunks are
+// shared among `threads` threads (at least 1; the calling thread is one of them); every chunk is
+// computed alone, so the lists are the same, bit for bit, whatever the thread count.
+//
+// `abandon` (any thread may set it) is tested before each chunk. Runs on the calling thread,
+// which it blocks until the analysis ends.
+AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &SpectList,
+                            const std::atomic<bool> *abandon = nullptr, int threads = 2);

@@ -68,21 +68,33 @@ void FftAnalyser::getSpectrum(const double *data, int n, double samplingfreq, Sp
     if (n <= 0) {
         out.magnitudes.clear();
         out.frequencies.clear();
+        out.spacing = 0;
         return;
     }
+    std::copy_n(data, n, input(n));
+    transform(n, samplingfreq, out);
+}
+
+double *FftAnalyser::input(int n) { return planFor(n).in; }
+
+void FftAnalyser::transform(int n, double samplingfreq, Spectrum &out)
+{
     Plan &plan = planFor(n);
-    std::copy_n(data, n, plan.in);
     fftw_execute(plan.plan);
 
-    const int bins = n / 2 + 1;
-    out.magnitudes.resize(static_cast<size_t>(bins));
-    out.frequencies.resize(static_cast<size_t>(bins));
-    // Spacing computed as 1 / (N × sample period), not R / N: the two can differ in the last bit.
-    const double spacing = 1.0 / (n * (1.0 / samplingfreq));
-    for (int k = 0; k < bins; ++k) {
+    const size_t bins = static_cast<size_t>(n / 2 + 1);
+    out.magnitudes.resize(bins);
+    for (size_t k = 0; k < bins; ++k) {
         const double re = plan.out[k][0];
         const double im = plan.out[k][1];
-        out.magnitudes[static_cast<size_t>(k)] = std::sqrt(re * re + im * im);
-        out.frequencies[static_cast<size_t>(k)] = k * spacing;
+        out.magnitudes[k] = std::sqrt(re * re + im * im);
+    }
+    // Spacing computed as 1 / (N × sample period), not R / N: the two can differ in the last bit.
+    const double spacing = 1.0 / (n * (1.0 / samplingfreq));
+    if (out.frequencies.size() != bins || out.spacing != spacing) {
+        out.frequencies.resize(bins);
+        for (size_t k = 0; k < bins; ++k)
+            out.frequencies[k] = static_cast<double>(k) * spacing;
+        out.spacing = spacing;
     }
 }

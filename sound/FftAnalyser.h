@@ -7,6 +7,7 @@
 struct Spectrum {
     std::vector<double> magnitudes;
     std::vector<double> frequencies;
+    double spacing = 0; // Hz between bins, as the frequencies were computed
 };
 
 // Forward real-input FFTs of chunks. Keeps one FFTW plan and its buffers per chunk size,
@@ -24,6 +25,13 @@ public:
     Spectrum getSpectrum(const std::vector<double> &data, double samplingfreq);
     // The same for the n values at data, reusing out's storage.
     void getSpectrum(const double *data, int n, double samplingfreq, Spectrum &out);
+
+    // The plan's own input for chunks of n values (n ≥ 1): write n values there, then transform()
+    // them, saving the copy getSpectrum makes. Valid until the next call with another n.
+    double *input(int n);
+    // The spectrum of the n values last written into input(n), into out's storage; the bin
+    // frequencies are computed again only when n or the rate changed.
+    void transform(int n, double samplingfreq, Spectrum &out);
 
 private:
     struct Plan;

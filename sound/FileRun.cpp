@@ -3,12 +3,18 @@
 #include "brush/PaintBrush.h"
 #include "sound/BlockingAudioStream.h"
 #include "sound/ChunkAnalysis.h"
-#include "sound/FftAnalyser.h"
 #include "sound/PortAudioSession.h"
 #include "sound/WavFrameReader.h"
-#include "sound/WavReader.h"
 
 #include <optional>
+
+namespace {
+
+// The analysis's share of the machine: both cores of a two-core machine, where playback and the
+// window need little while it runs.
+constexpr int analysisThreads = 2;
+
+} // namespace
 
 FileRun::FileRun(Parameters parameters, PaintBrush &brush, std::shared_ptr<std::atomic<bool>> stop, Hooks hooks,
                  AnalysisHook analysisHook)
@@ -22,12 +28,6 @@ FileRun::FileRun(Parameters parameters, PaintBrush &brush, std::shared_ptr<std::
 void FileRun::dotheplay(bool playmusic)
 {
     const QString cannotLoad = QStringLiteral("The file %1 could not be loaded.").arg(params.path);
-    std::optional<WavData> wav = readWavWhole(params.path);
-    if (!wav) {
-        fail(cannotLoad);
-        return;
-    }
-
     WavFrameReader reader;
     std::optional<PortAudioSession> session;
     BlockingAudioStream output;
@@ -46,17 +46,16 @@ void FileRun::dotheplay(bool playmusic)
 
     auto freqlist = std::make_shared<FrequencyList>();
     auto SpectList = std::make_shared<std::vector<double>>();
-    {
-        FftAnalyser analyser;
-        // A stopped run draws nothing, so its analysis may be abandoned.
-        if (!analyseChunks(*wav, params.chunkSize, analyser, *freqlist, *SpectList, stop.get()) ||
-            stopRequested()) {
-            output.finish(closing);
-            return;
-        }
+    // The analysis streams the file on both cores. A stopped run draws nothing, so its analysis
+    // may be abandoned.
+    const AnalysisOutcome outcome =
+        analyseFile(params.path, params.chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads);
+    if (outcome == AnalysisOutcome::Unreadable)
+        fail(cannotLoad);
+    if (outcome != AnalysisOutcome::Done || stopRequested()) {
+        output.finish(closing);
+        return;
     }
-    // Playback reads the file block by block; the samples need not stay in memory while it plays.
-    wav.reset();
     if (analysed)
         analysed(freqlist, SpectList);
 

@@ -11,8 +11,8 @@
 
 class PaintBrush;
 
-// A file run: analyses the whole WAV file, then draws it chunk by chunk, silently or paced by its
-// playback on the default output device.
+// A file run: analyses the whole WAV file (streamed from the file on two threads), then draws it
+// chunk by chunk, silently or paced by its playback on the default output device.
 class FileRun : public SoundWorker {
 public:
     struct Parameters {

@@ -1,16 +1,15 @@
 #include "sound/WavFrameReader.h"
 
+#include "sound/RegularFile.h"
+
 #include <algorithm>
 #include <limits>
 
 bool WavFrameReader::open(const QString &path)
 {
     close();
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        m_error = m_file.errorString();
+    if (!openRegularFile(m_file, path, &m_error))
         return false;
-    }
     const std::optional<WavHeader> header = parseWavHeader(m_file, &m_error);
     if (!header) {
         m_file.close();

@@ -15,6 +15,7 @@ public:
     WavFrameReader &operator=(const WavFrameReader &) = delete;
 
     // Opens the file and reads its header; false (with errorString()) when it is not readable.
+    // Only a regular file is opened, without blocking (openRegularFile).
     // Opening again first closes the file open before.
     bool open(const QString &path);
     void close();

@@ -1,6 +1,8 @@
 #include "sound/WavWriter.h"
 
-#include <QSaveFile>
+#include "canvas/SafeFile.h"
+
+#include <QIODevice>
 #include <QtEndian>
 
 #include <algorithm>
@@ -46,20 +48,15 @@ bool writeWav16(const QString &path, int channels, int sampleRate, const QByteAr
     std::copy_n("data", 4, h + 36);
     put32(h + 40, static_cast<quint32>(dataSize));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(header.data(), kHeaderSize) != kHeaderSize)
-        return false; // the destructor discards the temporary file
+    // Little-endian on disk: the samples go as they are on a little-endian machine.
 #if Q_BYTE_ORDER == Q_BIG_ENDIAN
-    QByteArray little(frames);
-    for (int i = 0; i + 1 < little.size(); i += 2)
-        std::swap(little[i], little[i + 1]);
-    if (file.write(little) != little.size())
-        return false;
+    QByteArray body(frames);
+    for (int i = 0; i + 1 < body.size(); i += 2)
+        std::swap(body[i], body[i + 1]);
 #else
-    if (file.write(frames) != frames.size())
-        return false;
+    const QByteArray &body = frames;
 #endif
-    return file.commit();
+    return writeSafely(path, [&](QIODevice &device) {
+        return device.write(header.data(), kHeaderSize) == kHeaderSize && device.write(body) == body.size();
+    });
 }

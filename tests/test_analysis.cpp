@@ -2,7 +2,6 @@
 
 #include "sound/ChunkAnalysis.h"
 #include "sound/FftAnalyser.h"
-#include "sound/WavReader.h"
 #include "support/WavFixtures.h"
 
 #include <QTemporaryDir>
@@ -63,12 +62,14 @@ private:
     QTemporaryDir m_dir;
     FftAnalyser m_analyser;
 
-    std::optional<WavData> load(const WavFixture &fixture)
+    // The file analysis of the fixture, on one thread (tests/test_analysis_threaded.cpp shares it out).
+    AnalysisOutcome analyse(const WavFixture &fixture, int n, FrequencyList &freqlist, std::vector<double> &levels,
+                            const std::atomic<bool> *abandon = nullptr)
     {
         const QString file = m_dir.filePath(QStringLiteral("analysis.wav"));
         if (!writeWav(file, fixture))
-            return std::nullopt;
-        return readWavWhole(file);
+            return AnalysisOutcome::Unreadable;
+        return analyseFile(file, n, freqlist, levels, abandon, 1);
     }
 
 private slots:
@@ -351,12 +352,10 @@ void TestAnalysis::chunkCounts()
     f.frames = generateFrames(frames, 2, [&](qint64 i, int c) {
         return toneOnBin(i, size, 10 * static_cast<int>(i / size + 1) + c, 10000);
     });
-    const std::optional<WavData> data = load(f);
-    QVERIFY(data);
 
     FrequencyList freqlist{{1.0}};
     std::vector<double> levels{1.0};
-    QVERIFY(analyseChunks(*data, n, m_analyser, freqlist, levels));
+    QCOMPARE(analyse(f, n, freqlist, levels), AnalysisOutcome::Done);
     QCOMPARE(freqlist.size(), static_cast<size_t>(chunks));
     QCOMPARE(levels.size(), static_cast<size_t>(chunks));
     for (int j = 0; j < chunks; ++j)
@@ -391,11 +390,9 @@ void TestAnalysis::constantFiles()
     f.bitsPerSample = bits;
     f.channels = channels;
     f.frames = generateFrames(2 * n + 7, channels, [&](qint64, int) { return value; });
-    const std::optional<WavData> data = load(f);
-    QVERIFY(data);
     FrequencyList freqlist;
     std::vector<double> levels;
-    QVERIFY(analyseChunks(*data, n, m_analyser, freqlist, levels));
+    QCOMPARE(analyse(f, n, freqlist, levels), AnalysisOutcome::Done);
     QCOMPARE(freqlist.size(), size_t(2));
     for (size_t j = 0; j < freqlist.size(); ++j) {
         QCOMPARE(freqlist[j], FreqEntry(static_cast<size_t>(channels), 0.0));
@@ -437,12 +434,8 @@ void TestAnalysis::widerCopies()
     FrequencyList peaksWide;
     std::vector<double> levels16;
     std::vector<double> levelsWide;
-    const std::optional<WavData> data16 = load(f16);
-    QVERIFY(data16);
-    QVERIFY(analyseChunks(*data16, n, m_analyser, peaks16, levels16));
-    const std::optional<WavData> dataWide = load(wide);
-    QVERIFY(dataWide);
-    QVERIFY(analyseChunks(*dataWide, n, m_analyser, peaksWide, levelsWide));
+    QCOMPARE(analyse(f16, n, peaks16, levels16), AnalysisOutcome::Done);
+    QCOMPARE(analyse(wide, n, peaksWide, levelsWide), AnalysisOutcome::Done);
 
     QCOMPARE(peaksWide, peaks16);
     QCOMPARE(levelsWide.size(), size_t(2));
@@ -461,11 +454,9 @@ void TestAnalysis::int16BlocksMatchFileChunks()
     f.frames = generateFrames(2 * n, 2, [&](qint64 i, int c) {
         return toneOnBin(i, n, c ? 90 : 60 + static_cast<int>(i / n) * 40, 20000) + toneOnBin(i, n, 1, 500, 3);
     });
-    const std::optional<WavData> data = load(f);
-    QVERIFY(data);
     FrequencyList freqlist;
     std::vector<double> levels;
-    QVERIFY(analyseChunks(*data, n, m_analyser, freqlist, levels));
+    QCOMPARE(analyse(f, n, freqlist, levels), AnalysisOutcome::Done);
     QCOMPARE(freqlist.size(), size_t(2));
 
     for (int j = 0; j < 2; ++j) {
@@ -486,12 +477,10 @@ void TestAnalysis::abandoned()
 {
     WavFixture f;
     f.frames = generateFrames(4 * 1024, 1, [](qint64 i, int) { return i % 100; });
-    const std::optional<WavData> data = load(f);
-    QVERIFY(data);
     const std::atomic<bool> abandon{true};
     FrequencyList freqlist{{1.0}};
     std::vector<double> levels{1.0};
-    QVERIFY(!analyseChunks(*data, 1024, m_analyser, freqlist, levels, &abandon));
+    QCOMPARE(analyse(f, 1024, freqlist, levels, &abandon), AnalysisOutcome::Abandoned);
     QVERIFY(freqlist.empty());
     QVERIFY(levels.empty());
 }

@@ -2,6 +2,7 @@
 
 #include "app/Sonoquill.h"
 #include "support/DialogReplies.h"
+#include "support/FileFaults.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
 
@@ -45,6 +46,8 @@ private slots:
     void cancelChangesNothing();
     void checkWithoutFile();
     void checkOfUnreadableFile();
+    void checkOfSpecialFile_data();
+    void checkOfSpecialFile();
     void renderWithoutFileDoesNothingElse();
 
 private:
@@ -132,6 +135,29 @@ void OpenFileTest::checkOfUnreadableFile()
     QCOMPARE(replies.boxes[0].title, QStringLiteral("File Could Not be Loaded"));
     QCOMPARE(replies.boxes[0].text, QStringLiteral("The file ") + path + QStringLiteral(" could not be loaded."));
     QCOMPARE(window.loadedFilename, path);
+}
+
+void OpenFileTest::checkOfSpecialFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : specialFileKinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// A loaded name that has become a FIFO, a socket, a device or a folder is answered at once on
+// the GUI thread (a FIFO's open would block it for ever).
+void OpenFileTest::checkOfSpecialFile()
+{
+    QFETCH(QString, kind);
+    const QString path = makeSpecialFile(dir.path(), kind);
+    QVERIFY(!path.isEmpty());
+    Sonoquill window;
+    window.loadedFilename = path;
+    DialogReplies replies;
+    QVERIFY(!window.checkFile());
+    QCOMPARE(replies.boxes.size(), 1);
+    QCOMPARE(replies.boxes[0].title, QStringLiteral("File Could Not be Loaded"));
+    QCOMPARE(replies.boxes[0].text, QStringLiteral("The file ") + path + QStringLiteral(" could not be loaded."));
 }
 
 void OpenFileTest::renderWithoutFileDoesNothingElse()

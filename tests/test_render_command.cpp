@@ -4,9 +4,8 @@
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
 #include "sound/ChunkAnalysis.h"
-#include "sound/FftAnalyser.h"
-#include "sound/WavReader.h"
 #include "support/BrushEasel.h"
+#include "support/FileFaults.h"
 #include "support/WavFixtures.h"
 
 #include <QImage>
@@ -37,11 +36,27 @@ struct Run {
     QByteArray err;
 };
 
-// Runs the program to its end. QT_QPA_PLATFORM is left unset: the program has to manage without
-// a screen on its own.
-Run render(const QStringList &arguments, const QString &workingDirectory = QString())
+// A child whose files cannot grow past a given size, as on a full disk.
+class LimitedProcess : public QProcess {
+public:
+    explicit LimitedProcess(qint64 fileSizeLimit) : limit(fileSizeLimit) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        if (limit >= 0)
+            FileSizeLimit::applyForever(limit);
+    }
+
+private:
+    qint64 limit;
+};
+
+// Runs the program to its end, its files limited to fileSizeLimit bytes when that is not
+// negative. QT_QPA_PLATFORM is left unset: the program has to manage without a screen on its own.
+Run render(const QStringList &arguments, const QString &workingDirectory = QString(), qint64 fileSizeLimit = -1)
 {
-    QProcess process;
+    LimitedProcess process(fileSizeLimit);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(environment);
@@ -199,11 +214,7 @@ bool parseAnalysisLine(const QByteArray &line, AnalysisLine &parsed)
 // The file's analysis as the core computes it.
 bool analyse(const QString &path, int n, FrequencyList &entries, std::vector<double> &levels)
 {
-    const std::optional<WavData> wav = readWavWhole(path);
-    if (!wav)
-        return false;
-    FftAnalyser analyser;
-    return analyseChunks(*wav, n, analyser, entries, levels);
+    return analyseFile(path, n, entries, levels) == AnalysisOutcome::Done;
 }
 
 // The records the brush draws for that analysis, selected afresh on an empty picture.
@@ -282,6 +293,12 @@ private slots:
     void failures_data();
     void failures();
     void failedRunKeepsEarlierImage();
+    void specialInputs_data();
+    void specialInputs();
+    void overwrites_data();
+    void overwrites();
+    void fullDisk_data();
+    void fullDisk();
     void listAlgorithms();
     void helpAndVersion_data();
     void helpAndVersion();
@@ -697,7 +714,6 @@ void TestRenderCommand::failures_data()
     usage("image without suffix", {"-o", "%dir/picture", "%dots"});
     usage("shapes with several inputs", {"--shapes", "%dir/s.jsonl", "%dots", "%long"});
     usage("analysis with several inputs", {"--analysis", "%dir/a.jsonl", "%dots", "%long"});
-    usage("two inputs, one image name", {"%dots", "%dir/sub/dots.wav"});
     usage("image named like its input", {"-o", "%dir/dots.wav", "%dots"});
 
     QTest::newRow("input not a WAV file")
@@ -729,8 +745,9 @@ void TestRenderCommand::failures()
     QVERIFY(run.out.isEmpty());
     const QString err = QString::fromLocal8Bit(run.err);
     if (exitCode == 2) {
+        // One line: the reason, and where the usage is.
         QVERIFY2(err.startsWith(QLatin1String("sonoquill-render: ")), qPrintable(err));
-        QVERIFY(err.contains(QLatin1String("Usage:")));
+        QVERIFY2(err.endsWith(QLatin1String(" See --help.\n")) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
         QVERIFY(QDir(workingFolder).isEmpty());
     } else {
         QCOMPARE(err, expand({message}).constFirst() + QLatin1Char('\n'));
@@ -745,6 +762,130 @@ void TestRenderCommand::failedRunKeepsEarlierImage()
     const Run run = render({"-o", image, m_text});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(readAll(image), QByteArray("earlier picture"));
+}
+
+void TestRenderCommand::specialInputs_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : specialFileKinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// An input that is no regular file is refused at once with the one-line message; the inputs
+// after it are still rendered.
+void TestRenderCommand::specialInputs()
+{
+    QFETCH(QString, kind);
+    const QString folder = freshFolder();
+    const QString input = makeSpecialFile(folder, kind);
+    QVERIFY(!input.isEmpty());
+    const Run run = render({"-c", "1024", "-o", folder + QStringLiteral("/out"), input, m_dots}, folder);
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err), QStringLiteral("The file %1 could not be loaded.\n").arg(input));
+    QVERIFY(QFileInfo(folder + QStringLiteral("/out/dots.png")).isFile());
+}
+
+void TestRenderCommand::overwrites_data()
+{
+    QTest::addColumn<QStringList>("links"); // pairs: link name in %run, what it points to
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QStringList none;
+    QTest::newRow("analysis over the input")
+        << none << QStringList{"-o", "%run/a.png", "--analysis", "%dots", "%dots"}
+        << "The analysis %dots would overwrite the input %dots.";
+    QTest::newRow("shapes over the input")
+        << none << QStringList{"-o", "%run/a.png", "--shapes", "%dots", "%dots"}
+        << "The shape list %dots would overwrite the input %dots.";
+    QTest::newRow("analysis over the image")
+        << none << QStringList{"-o", "%run/same.png", "--analysis", "%run/same.png", "%dots"}
+        << "The analysis %run/same.png would overwrite the image %run/same.png.";
+    QTest::newRow("the two dumps on one file")
+        << none << QStringList{"-o", "%run/a.png", "--shapes", "%run/d.jsonl", "--analysis", "%run/d.jsonl", "%dots"}
+        << "The analysis %run/d.jsonl would overwrite the shape list %run/d.jsonl.";
+    QTest::newRow("two inputs, one image name")
+        << none << QStringList{"%dots", "%dir/sub/dots.wav"} << "The image dots.png would overwrite the image dots.png.";
+    QTest::newRow("image through a link to the input")
+        << QStringList{"alias.png", "%dots"} << QStringList{"-o", "%run/alias.png", "%dots"}
+        << "The image %run/alias.png would overwrite the input %dots.";
+    QTest::newRow("analysis through a link to the input")
+        << QStringList{"alias.jsonl", "%dots"} << QStringList{"-o", "%run/a.png", "--analysis", "%run/alias.jsonl", "%dots"}
+        << "The analysis %run/alias.jsonl would overwrite the input %dots.";
+    QTest::newRow("input through a linked folder")
+        << QStringList{"linked", "%dir"} << QStringList{"-o", "%run/a.png", "--shapes", "%run/linked/dots.wav", "%dots"}
+        << "The shape list %run/linked/dots.wav would overwrite the input %dots.";
+    QTest::newRow("input by a path with ..")
+        << none << QStringList{"-o", "%run/a.png", "--analysis", "%run/../dots.wav", "%dots"}
+        << "The analysis %run/../dots.wav would overwrite the input %dots.";
+    QTest::newRow("image through a link to the analysis")
+        << QStringList{"pic.png", "%run/dump.jsonl"}
+        << QStringList{"-o", "%run/pic.png", "--analysis", "%run/dump.jsonl", "%dots"}
+        << "The analysis %run/dump.jsonl would overwrite the image %run/pic.png.";
+}
+
+// An output naming an input or another output, directly, through links or through "..", is
+// refused before anything is rendered: exit 1, one line, no file written, the input unchanged.
+void TestRenderCommand::overwrites()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString folder = freshFolder();
+    const auto here = [&](QStringList texts) {
+        for (QString &t : texts)
+            t.replace(QLatin1String("%run"), folder);
+        return expand(texts);
+    };
+    for (int i = 0; i + 1 < links.size(); i += 2)
+        QVERIFY(QFile::link(here({links[i + 1]}).constFirst(), QDir(folder).filePath(links[i])));
+    const QStringList entriesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    const QByteArray input = readAll(m_dots);
+
+    const Run run = render(here(arguments), folder);
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err), here({message}).constFirst() + QLatin1Char('\n'));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), entriesBefore);
+    QCOMPARE(readAll(m_dots), input);
+}
+
+void TestRenderCommand::fullDisk_data()
+{
+    QTest::addColumn<QString>("output"); // the option that writes the old file's name, or -o
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << "-o" << "old.png";
+    QTest::newRow("JPEG") << "-o" << "old.jpg";
+    QTest::newRow("BMP") << "-o" << "old.bmp";
+    QTest::newRow("analysis") << "--analysis" << "old.jsonl";
+    QTest::newRow("shapes") << "--shapes" << "old.jsonl";
+}
+
+// On a full disk (files limited to 2 KiB) a save fails with exit 1 and exactly one line, the
+// program's own, and the good old file keeps its bytes. A one-pixel image fits, so the dumps'
+// rows fail on the dump alone.
+void TestRenderCommand::fullDisk()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, name);
+    const QString folder = freshFolder();
+    const QString old = QDir(folder).filePath(name);
+    const QByteArray oldBytes(5000, 'g');
+    QVERIFY(writeFile(old, oldBytes));
+    QStringList arguments{"-c", "1024", "--size", "1x1"};
+    if (output == QLatin1String("-o"))
+        arguments = QStringList{"-c", "1024", "--size", "600x400", "-o", old};
+    else
+        arguments << "-o" << QDir(folder).filePath(QStringLiteral("small.png")) << output << old;
+    arguments << m_long;
+
+    const Run run = render(arguments, folder, 2048);
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err), QStringLiteral("The file %1 could not be saved.\n").arg(old));
+    QCOMPARE(readAll(old), oldBytes);
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(left.size() == (output == QLatin1String("-o") ? 1 : 2), qPrintable(left.join(QLatin1Char(' '))));
 }
 
 void TestRenderCommand::listAlgorithms()

@@ -1,8 +1,10 @@
 // Reading WAV files whole and by frames, what is refused, and the 16-bit writer.
 
+#include "sound/SampleDecoding.h"
 #include "sound/WavFrameReader.h"
 #include "sound/WavReader.h"
 #include "sound/WavWriter.h"
+#include "support/Unprivileged.h"
 #include "support/WavFixtures.h"
 
 #include <QDir>
@@ -125,19 +127,15 @@ void TestWavReader::formats()
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(data->bytes.data()), static_cast<int>(data->bytes.size())),
              encodeFrames(f));
 
-    std::vector<double> block(static_cast<size_t>(frameCount * channels));
-    data->copyChannels(0, frameCount, block.data());
-    for (int i = 0; i < frameCount; ++i) {
-        for (int c = 0; c < channels; ++c) {
+    std::vector<double> block(static_cast<size_t>(frameCount));
+    for (int c = 0; c < channels; ++c) {
+        decodeChannel(data->bytes.data(), bits / 8, channels, c, frameCount, block.data());
+        for (int i = 0; i < frameCount; ++i) {
             const double expected = values[(i + c) % values.size()].second;
             QCOMPARE(data->value(i, c), expected);
-            QCOMPARE(block[static_cast<size_t>(c * frameCount + i)], expected);
+            QCOMPARE(block[static_cast<size_t>(i)], expected);
         }
     }
-    // A window that starts inside the data.
-    data->copyChannels(2, 3, block.data());
-    QCOMPARE(block[0], data->value(2, 0));
-    QCOMPARE(block[static_cast<size_t>(3 * (channels - 1) + 2)], data->value(4, channels - 1));
 
     WavFrameReader reader;
     QVERIFY2(reader.open(file), qPrintable(reader.errorString()));
@@ -435,9 +433,6 @@ void TestWavReader::writerFailures_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::newRow("read-only folder") << "read-only folder";
-    // 250 characters leave no room for the temporary file's added suffix: it cannot be created
-    // even by a user whom folder permissions do not stop.
-    QTest::newRow("no room for the temporary file") << "long name";
     QTest::newRow("zero channels") << "zero channels";
     QTest::newRow("sample rate 0") << "rate 0";
     QTest::newRow("partial frame") << "partial frame";
@@ -449,8 +444,7 @@ void TestWavReader::writerFailures()
     QFETCH(QString, failure);
     QTemporaryDir dir(m_dir.filePath(QStringLiteral("failXXXXXX")));
     QVERIFY(dir.isValid());
-    const QString name = failure == QLatin1String("long name") ? QString(250, QLatin1Char('a'))
-                                                               : QStringLiteral("existing.wav");
+    const QString name = QStringLiteral("existing.wav");
     const QString file = dir.filePath(name);
     const QByteArray old = "the previous recording";
     QVERIFY(writeFile(file, old));
@@ -465,17 +459,21 @@ void TestWavReader::writerFailures()
     else if (failure == QLatin1String("partial frame"))
         frames.chop(2);
 
+    bool written = true;
     if (failure == QLatin1String("read-only folder")) {
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        const bool ignored = writeFile(dir.filePath(QStringLiteral("probe")), "x");
-        if (ignored) {
-            QFile::remove(dir.filePath(QStringLiteral("probe")));
-            QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("folder permissions do not bind this user (root)");
-        }
+        // Readable and passable by the ordinary user the write runs as, writable by none.
+        for (const QString &folder : {m_dir.path(), dir.path()})
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                      QFileDevice::ReadOther | QFileDevice::ExeOther));
+        Unprivileged user;
+        if (!user.permissionsBind())
+            QSKIP("Running as root and unable to drop to an ordinary user: root writes into any folder.");
+        written = writeWav16(file, channels, rate, frames);
+    } else {
+        written = writeWav16(file, channels, rate, frames);
     }
-    const bool written = writeWav16(file, channels, rate, frames);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString &folder : {m_dir.path(), dir.path()})
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(!written);
 
     QFile kept(file);

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +27,11 @@ const char *description =
     "bmp, ...). With several inputs, or when -o names an existing folder or ends in '/', -o is a\n"
     "folder (created when missing) and each image is named after its input: INPUT's name without\n"
     "its suffix, plus \".png\". Without -o the images are written the same way into the current\n"
-    "folder. Images, shape lists and analyses are written whole or not at all.\n"
+    "folder. Images, shape lists and analyses are written whole or not at all: a failed save leaves\n"
+    "the file that was there as it was. A save onto a symbolic link replaces the link itself, never\n"
+    "the file it points to. No output may name an input or another output (links are followed in\n"
+    "that check). Inputs must be regular files (or links to them); FIFOs, devices, sockets and\n"
+    "folders are refused.\n"
     "\n"
     "--shapes and --analysis take a single input. Shape lines read\n"
     "  {\"kind\":2,\"geometry\":[cx,cy,rad],\"fill\":true,\"color\":[r,g,b,a]}\n"
@@ -36,16 +39,19 @@ const char *description =
     "analysis lines read {\"chunk\":0,\"entry\":[440,1000],\"level\":12345.678}. Numbers are written\n"
     "in their shortest exact form; a value that is not finite is written as null.\n"
     "\n"
-    "Exit status: 0 when every input was rendered and saved, 1 when an input could not be loaded\n"
-    "or an output could not be written (the other inputs are still rendered), 2 for a usage error.";
+    "Exit status: 0 when every input was rendered and saved; 1 when an input could not be loaded\n"
+    "or an output could not be written (the other inputs are still rendered), or when an output\n"
+    "would overwrite an input or another output (then nothing is rendered); 2 for a usage error:\n"
+    "an option, its value or the number of inputs not understood. Every failure is told in one\n"
+    "line on standard error.";
 
 struct Failure {
     QString reason;
 };
 
-QString usageError(const QCommandLineParser &parser, const QString &reason)
+QString usageError(const QString &reason)
 {
-    return QStringLiteral("sonoquill-render: ") + reason + QLatin1Char('\n') + parser.helpText();
+    return QStringLiteral("sonoquill-render: ") + reason + QStringLiteral(" See --help.\n");
 }
 
 std::optional<QSize> parseSize(const QString &text)
@@ -134,17 +140,6 @@ std::optional<Failure> planImages(RenderOptions &options, const QString &output,
         }
     }
 
-    // No image may land on another input's image or on an input.
-    QSet<QString> taken;
-    for (const QString &input : options.inputs)
-        taken.insert(QFileInfo(input).absoluteFilePath());
-    for (int i = 0; i < options.images.size(); ++i) {
-        const QString target = QFileInfo(options.images[i]).absoluteFilePath();
-        if (taken.contains(target))
-            return Failure{QStringLiteral("The image of %1 would be written to %2, which is already taken.")
-                               .arg(options.inputs[i], options.images[i])};
-        taken.insert(target);
-    }
     return std::nullopt;
 }
 
@@ -202,7 +197,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     ParsedCommand command;
     const auto fail = [&](const QString &reason) {
         command.action = ParsedCommand::UsageError;
-        command.text = usageError(parser, reason);
+        command.text = usageError(reason);
         return command;
     };
 

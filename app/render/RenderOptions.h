@@ -33,7 +33,7 @@ struct ParsedCommand {
     enum Action { Render, Help, Version, ListAlgorithms, UsageError };
     Action action = UsageError;
     RenderOptions options;
-    // Help: the help text. UsageError: the one-line reason followed by the usage.
+    // Help: the help text. UsageError: one line, the reason.
     QString text;
 };
 

@@ -1,6 +1,7 @@
 // sonoquill-render: renders WAV files into pictures without a window.
 
 #include "app/render/JsonLines.h"
+#include "app/render/OutputCheck.h"
 #include "app/render/RenderJob.h"
 #include "app/render/RenderOptions.h"
 #include "canvas/SafeFile.h"
@@ -62,9 +63,11 @@ bool writeShapes(const RenderList &picture, const QString &path)
 {
     return writeSafely(path, [&](QIODevice &device) {
         const auto guard = picture.lock();
-        for (int i = 0; i < picture.length(); ++i)
-            if (device.write(shapeLine(*picture.get(i))) < 0)
+        for (int i = 0; i < picture.length(); ++i) {
+            const QByteArray line = shapeLine(*picture.get(i));
+            if (device.write(line) != line.size())
                 return false;
+        }
         return true;
     });
 }
@@ -72,9 +75,11 @@ bool writeShapes(const RenderList &picture, const QString &path)
 bool writeAnalysis(const FrequencyList &entries, const std::vector<double> &levels, const QString &path)
 {
     return writeSafely(path, [&](QIODevice &device) {
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (device.write(analysisLine(static_cast<int>(i), entries[i], levels[i])) < 0)
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const QByteArray line = analysisLine(static_cast<int>(i), entries[i], levels[i]);
+            if (device.write(line) != line.size())
                 return false;
+        }
         return true;
     });
 }
@@ -125,6 +130,10 @@ bool renderInput(const RenderOptions &options, int i)
 
 int renderAll(const RenderOptions &options)
 {
+    if (const std::optional<QString> overwrite = findOverwrite(options)) {
+        report(*overwrite);
+        return 1;
+    }
     if (!options.outputFolder.isEmpty() && !QDir().mkpath(options.outputFolder)) {
         report(QStringLiteral("The folder %1 could not be created.").arg(options.outputFolder));
         return 1;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class QFile;
+
+// Opens PATH for reading when it is a regular file or a link to one, and nothing else: a FIFO, a
+// socket, a device or a folder is refused at once, before any open that could block (a FIFO's
+// open waits for a writer for ever). The open itself does not block either, and what was opened
+// is checked again, so a file swapped for a FIFO between the check and the open is refused too.
+// False with a one-line reason in `error` when given. Any thread.
+bool openRegularFile(QFile &file, const QString &path, QString *error = nullptr);
