@@ -50,7 +50,6 @@ void PicturePainter::paint(QPainter &qp, const RenderList &rl, const QColor &bac
 
 void PicturePainter::paintBorder(QPainter &qp) const
 {
-    qp.setPen(QColor(0, 0, 0, 255));
     if (vectorOutput) {
         // The line's middle half a pixel in, where the middle of a border pixel lies, with
         // square corners as the pixels have.
@@ -61,6 +60,7 @@ void PicturePainter::paintBorder(QPainter &qp) const
         qp.drawRect(0, 0, w - 1, h - 1);
         qp.translate(-0.5, -0.5);
     } else {
+        qp.setPen(QColor(0, 0, 0, 255));
         qp.drawRect(0, 0, w - 1, h - 1);
     }
 }

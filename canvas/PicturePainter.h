@@ -27,8 +27,7 @@ public:
     // For vector devices (SVG, PDF): a triangle becomes one polygon, filled or outlined, instead of
     // its strips or three lines, so the picture stays smooth at any size and every record is one
     // element; pen lines (and the border) lie where the screen's pixels put them, half a pixel
-    // inside the pixel edges that filled areas keep.
-    // Off by default; raster pixels never change.
+    // inside the pixel edges that filled areas keep. Off by default; raster pixels never change.
     void setVectorOutput(bool on) { vectorOutput = on; }
 
     void updateScreenBounds();
