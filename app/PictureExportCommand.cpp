@@ -7,11 +7,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QThread>
 #include <QTimer>
 
 #include <atomic>
-#include <memory>
+#include <thread>
 
 namespace PictureExportCommand {
 
@@ -31,15 +30,15 @@ ExportOutcome exportWithProgress(QWidget *window, const RenderList &rl, const Pi
     std::atomic<int> percent{0};
     std::atomic<bool> cancelled{false};
     ExportOutcome outcome; // written by the export thread, read once it has been joined
-    std::unique_ptr<QThread> thread(QThread::create([&] {
+    QEventLoop loop;
+    const auto work = [&] {
         outcome = exportPicture(rl, view, format, path, recipe, [&](int drawn, int total) {
             percent = static_cast<int>(100LL * drawn / total);
             return !cancelled.load();
         });
-    }));
-
-    QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        // Posted, so it also ends a loop that has not begun yet.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    };
     QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&cancelled] { cancelled = true; });
     QTimer poll;
     poll.setInterval(100);
@@ -48,9 +47,9 @@ ExportOutcome exportWithProgress(QWidget *window, const RenderList &rl, const Pi
             progress.setValue(percent.load());
     });
     poll.start();
-    thread->start();
+    std::thread thread(work);
     loop.exec();
-    thread->wait();
+    thread.join();
     return outcome;
 }
 
