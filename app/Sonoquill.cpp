@@ -3,6 +3,8 @@
 #include "app/FileInformation.h"
 #include "app/FolderListing.h"
 #include "app/ImageOutput.h"
+#include "app/PictureExportCommand.h"
+#include "brush/RandomSource.h"
 #include "canvas/ObjectListViewer.h"
 #include "canvas/SafeFile.h"
 #include "sound/FileRun.h"
@@ -203,6 +205,10 @@ void Sonoquill::createMenu()
                                        QStringLiteral("Print preview the image."));
     connect(printPreviewImage_act, &QAction::triggered, this, &Sonoquill::printPreviewImage);
 
+    exportPicture_act = new QAction(QStringLiteral("&Export Picture..."), this);
+    exportPicture_act->setStatusTip(QStringLiteral("Export the picture at any size as PNG, JPEG, BMP, SVG or PDF."));
+    connect(exportPicture_act, &QAction::triggered, this, &Sonoquill::exportPicture);
+
     resetCenter_act = makeAction(QStringLiteral("Reset Center"), QStringLiteral("icons/48x48/Center.png"),
                                  QStringLiteral("Reset the center to the origin."));
     connect(resetCenter_act, &QAction::triggered, canvas, &ObjectListViewer::resetCenter);
@@ -241,6 +247,7 @@ void Sonoquill::createMenu()
     imageMenu->addSeparator();
     imageMenu->addActions({resetCenter_act, resetZoom_act, resetCenterZoom_act});
     imageMenu->addSeparator();
+    imageMenu->addAction(exportPicture_act);
 
     QMenu *helpMenu = bar->addMenu(QStringLiteral("&Help"));
     helpMenu->addActions({help_about_act, website_link});
@@ -441,6 +448,16 @@ void Sonoquill::startFileRun(bool playmusic)
         return;
     playsoundstop = std::make_shared<std::atomic<bool>>(false);
     FileRun::Parameters parameters{loadedFilename, selectedChunkSize(), algorithmNum->currentIndex() + 1, playmusic};
+    // A seed drawn for the run and kept, so that an exported picture can be painted again.
+    Recipe recipe;
+    recipe.source = QFileInfo(loadedFilename).fileName();
+    recipe.sha256 = fileSha256(loadedFilename).value_or(QByteArray());
+    recipe.algorithm = parameters.algorithm;
+    recipe.algorithmName = algorithmNum->currentText();
+    recipe.chunkSize = parameters.chunkSize;
+    recipe.seed = RandomSource::drawSeed();
+    paintbrush.seedRandom(recipe.seed);
+    runRecipe = recipe;
     auto analysed = [this](std::shared_ptr<const FrequencyList> entries,
                            std::shared_ptr<const std::vector<double>> levels) {
         QMetaObject::invokeMethod(this, [this, entries, levels] {
@@ -483,6 +500,8 @@ void Sonoquill::RecordSoundData()
     titleoverridetext = QStringLiteral("Recording");
     updateProgramWindowTitle();
     RecordingRun::Parameters parameters{selectedChunkSize(), algorithmNum->currentIndex() + 1};
+    paintbrush.seedRandom(RandomSource::drawSeed());
+    runRecipe.reset();
     auto recorded = [this](const QByteArray &recording, std::shared_ptr<const FrequencyList> entries) {
         QMetaObject::invokeMethod(this, [this, recording, entries] {
             fullrecording = recording;
@@ -620,6 +639,11 @@ void Sonoquill::saveAsImage()
     if (!writeImage(canvasSnapshot().toImage(), path))
         QMessageBox::warning(this, QStringLiteral("File Not Saved"),
                              QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
+}
+
+void Sonoquill::exportPicture()
+{
+    PictureExportCommand::run(this, rl, *canvas, runRecipe);
 }
 
 void Sonoquill::printImage()

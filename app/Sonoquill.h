@@ -3,6 +3,7 @@
 #include "brush/AlgorithmCatalogue.h"
 #include "brush/BrushState.h"
 #include "brush/PaintBrush.h"
+#include "canvas/Recipe.h"
 #include "canvas/RenderList.h"
 #include "sound/RecordingRun.h"
 #include "sound/SoundWorker.h"
@@ -51,6 +52,9 @@ public:
     // The stop flag of the worker started last; every start makes a fresh one.
     std::shared_ptr<std::atomic<bool>> playsoundstop;
     bool flag = true;
+    // The file run that painted the picture, for the recipes of exported pictures: its input,
+    // algorithm, chunk size and the seed drawn for it. Empty before a file run and after a recording.
+    std::optional<Recipe> runRecipe;
     QTimer *timer = nullptr;
 
     ObjectListViewer *canvas = nullptr;
@@ -80,6 +84,7 @@ public:
     QAction *resetCenterZoom_act = nullptr;
     QAction *help_about_act = nullptr;
     QAction *website_link = nullptr;
+    QAction *exportPicture_act = nullptr;
 
     QString resource_path(const QString &relativePath) const;
     void updateProgramWindowTitle();
@@ -111,6 +116,7 @@ public slots:
     void printImage();
     void printPreviewImage();
     void printPreview(QPrinter *printer);
+    void exportPicture();
 
 signals:
     // A worker has ended and the window has taken note (its handle cleared if it was the current one).

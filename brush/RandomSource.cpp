@@ -1,6 +1,13 @@
 #include "brush/RandomSource.h"
 
-RandomSource::RandomSource() : engine(std::random_device{}()) {}
+RandomSource::RandomSource() : engine(drawSeed()) {}
+
+std::uint64_t RandomSource::drawSeed()
+{
+    std::random_device entropy;
+    // random_device gives 32 bits a call.
+    return (static_cast<std::uint64_t>(entropy()) << 32) | entropy();
+}
 
 void RandomSource::seed(std::uint64_t value)
 {

@@ -9,6 +9,9 @@ class RandomSource {
 public:
     RandomSource();
     void seed(std::uint64_t value);
+    // A seed drawn from the system's entropy: a run seeded with it scatters at random, yet the
+    // seed can be kept to repeat the run.
+    static std::uint64_t drawSeed();
     // A real number in [0, 1); never 1.
     double uniformReal();
     // An index in [0, count - 1]; count must be at least 1.

@@ -4,6 +4,7 @@
 
 #include <QLine>
 #include <QPainter>
+#include <QPen>
 #include <QRect>
 
 PicturePainter::PicturePainter(int width, int height, double zoom, QPointF panOffset)
@@ -44,12 +45,34 @@ void PicturePainter::paint(QPainter &qp, const RenderList &rl, const QColor &bac
     qp.fillRect(0, 0, w, h, backgroundcolor);
     for (const ShapeRecord &record : records)
         renderRecord(qp, record);
-    qp.setPen(QColor(0, 0, 0, 255));
-    qp.drawRect(0, 0, w - 1, h - 1);
+    paintBorder(qp);
+}
+
+void PicturePainter::paintBorder(QPainter &qp) const
+{
+    if (vectorOutput) {
+        // The line's middle half a pixel in, where the middle of a border pixel lies, with
+        // square corners as the pixels have.
+        QPen border(QColor(0, 0, 0, 255));
+        border.setJoinStyle(Qt::MiterJoin);
+        qp.setPen(border);
+        qp.translate(0.5, 0.5);
+        qp.drawRect(0, 0, w - 1, h - 1);
+        qp.translate(-0.5, -0.5);
+    } else {
+        qp.setPen(QColor(0, 0, 0, 255));
+        qp.drawRect(0, 0, w - 1, h - 1);
+    }
 }
 
 void PicturePainter::renderRecord(QPainter &qp, const ShapeRecord &obj) const
 {
+    // On a vector device a pen line's middle goes half a pixel in, where the screen's pixels put
+    // it; filled areas keep their edges on pixel edges.
+    const bool stroked = obj.kind == Point || obj.kind == Line || obj.kind == Circle || !obj.fill;
+    const bool shifted = vectorOutput && stroked;
+    if (shifted)
+        qp.translate(0.5, 0.5);
     switch (obj.kind) {
     case Point: RenderPoint(qp, obj); break;
     case Line: RenderLine(qp, obj); break;
@@ -58,6 +81,8 @@ void PicturePainter::renderRecord(QPainter &qp, const ShapeRecord &obj) const
     case Triangle: RenderTriangle(qp, obj); break;
     default: break;
     }
+    if (shifted)
+        qp.translate(-0.5, -0.5);
 }
 
 void PicturePainter::RenderPoint(QPainter &qp, const ShapeRecord &obj) const
@@ -103,11 +128,26 @@ void PicturePainter::RendeRectangle(QPainter &qp, const ShapeRecord &obj) const
 
 void PicturePainter::RenderTriangle(QPainter &qp, const ShapeRecord &obj) const
 {
+    const auto &g = obj.geometry;
+    if (vectorOutput) {
+        // Filled: the area only, as the strips paint it. Outlined: the three sides as one closed
+        // outline. Either way the brush ends transparent, as after a filled circle.
+        const QPoint corners[3] = {XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]), XYtoQPoint(g[4], g[5])};
+        if (obj.fill) {
+            qp.setPen(Qt::NoPen);
+            qp.setBrush(obj.col);
+        } else {
+            qp.setPen(obj.col);
+            qp.setBrush(QColor(0, 0, 0, 0));
+        }
+        qp.drawPolygon(corners, 3);
+        qp.setBrush(QColor(0, 0, 0, 0));
+        return;
+    }
     if (obj.fill) {
         RiemannFill(qp, obj);
         return;
     }
-    const auto &g = obj.geometry;
     const auto side = [&](int a, int b) {
         ShapeRecord line{Line, {g[2 * a], g[2 * a + 1], g[2 * b], g[2 * b + 1], 0, 0}, false, obj.col};
         RenderLine(qp, line);

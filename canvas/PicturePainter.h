@@ -21,6 +21,14 @@ public:
     // One full paint pass: fills the background, draws every record the list holds when the pass
     // begins, in list order, and a one-pixel black border.
     void paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor);
+    // The pass's last step: the one-pixel black border along the outermost pixels.
+    void paintBorder(QPainter &qp) const;
+
+    // For vector devices (SVG, PDF): a triangle becomes one polygon, filled or outlined, instead of
+    // its strips or three lines, so the picture stays smooth at any size and every record is one
+    // element; pen lines (and the border) lie where the screen's pixels put them, half a pixel
+    // inside the pixel edges that filled areas keep. Off by default; raster pixels never change.
+    void setVectorOutput(bool on) { vectorOutput = on; }
 
     void updateScreenBounds();
     QPoint XYtoQPoint(double x, double y) const;
@@ -44,4 +52,5 @@ private:
     double zoomfactor;
     QPointF center;
     std::array<double, 4> screenBounds{-1, 1, -1, 1};
+    bool vectorOutput = false;
 };

@@ -21,6 +21,8 @@ packages=(
   # build
   cmake make g++ pkg-config git
   qtbase5-dev qtbase5-dev-tools portaudio19-dev libfftw3-dev
+  # build: SVG pictures (QSvgGenerator) and reading them back in tests (QSvgRenderer)
+  libqt5svg5-dev
   libgtest-dev libbenchmark-dev
   # build: the SVG writer that tools/make_icons uses for the scalable application icon
   libqt5svg5-dev

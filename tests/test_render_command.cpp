@@ -9,6 +9,7 @@
 #include "support/WavFixtures.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -302,6 +303,11 @@ private slots:
     void listAlgorithms();
     void helpAndVersion_data();
     void helpAndVersion();
+    void listFormats();
+    void recipeRepaints_data();
+    void recipeRepaints();
+    void recipeInputFound_data();
+    void recipeInputFound();
 };
 
 void TestRenderCommand::initTestCase()
@@ -727,6 +733,18 @@ void TestRenderCommand::failures_data()
     QTest::newRow("shapes in a missing folder")
         << QStringList{"-c", "1024", "-o", "%dir/shapes-fail.png", "--shapes", "%dir/no/such/s.jsonl", "%dots"} << 1
         << QStringLiteral("The file %dir/no/such/s.jsonl could not be saved.");
+    usage("transparent JPEG", {"--transparent", "-o", "%dir/t.jpg", "%dots"});
+    usage("transparent BMP", {"--transparent", "-o", "%dir/t.bmp", "%dots"});
+    usage("recipe with several inputs", {"--recipe", "%dir/r.json", "%dots", "%long"});
+    usage("from a recipe with several inputs", {"--from-recipe", "%dir/r.json", "%dots", "%long"});
+    QTest::newRow("raster over the pixel limit")
+        << QStringList{"-c", "1024", "--size", "20000x20000", "-o", "%dir/huge.png", "%dots"} << 1
+        << QStringLiteral("A PNG picture of 20000x20000 pixels is larger than the 100 megapixels a raster picture "
+                          "may have; SVG and PDF have no such limit.");
+    QTest::newRow("recipe missing") << QStringList{"--from-recipe", "%dir/none.json"} << 1
+                                    << QStringLiteral("The recipe %dir/none.json could not be used: it cannot be read.");
+    QTest::newRow("recipe not JSON") << QStringList{"--from-recipe", "%text", "%dots"} << 1
+                                     << QStringLiteral("The recipe %text could not be used: it is not a JSON object.");
     QTest::newRow("analysis over a folder")
         << QStringList{"-c", "1024", "-o", "%dir/analysis-fail.png", "--analysis", "%dir", "%dots"} << 1
         << QStringLiteral("The file %dir could not be saved.");
@@ -804,6 +822,12 @@ void TestRenderCommand::overwrites_data()
     QTest::newRow("the two dumps on one file")
         << none << QStringList{"-o", "%run/a.png", "--shapes", "%run/d.jsonl", "--analysis", "%run/d.jsonl", "%dots"}
         << "The analysis %run/d.jsonl would overwrite the shape list %run/d.jsonl.";
+    QTest::newRow("recipe over the input")
+        << none << QStringList{"-o", "%run/a.png", "--recipe", "%dots", "%dots"}
+        << "The recipe %dots would overwrite the input %dots.";
+    QTest::newRow("recipe over the image")
+        << none << QStringList{"-o", "%run/same.png", "--recipe", "%run/same.png", "%dots"}
+        << "The recipe %run/same.png would overwrite the image %run/same.png.";
     QTest::newRow("two inputs, one image name")
         << none << QStringList{"%dots", "%dir/sub/dots.wav"} << "The image dots.png would overwrite the image dots.png.";
     QTest::newRow("image through a link to the input")
@@ -933,8 +957,143 @@ void TestRenderCommand::helpAndVersion()
     }
     QVERIFY(out.startsWith(QLatin1String("Usage:")));
     for (const char *name : {"--algorithm", "--chunk", "--output", "--size", "--zoom", "--center", "--background",
-                             "--seed", "--shapes", "--analysis", "--list-algorithms", "--help", "--version"})
+                             "--transparent", "--seed", "--shapes", "--analysis", "--recipe", "--from-recipe",
+                             "--list-algorithms", "--list-formats", "--help", "--version"})
         QVERIFY2(out.contains(QLatin1String(name)), name);
+}
+
+void TestRenderCommand::listFormats()
+{
+    const Run run = render({"--list-formats"});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("PNG\tpng\traster, transparent background\n"
+                                                        "JPEG\tjpg jpeg\traster\n"
+                                                        "BMP\tbmp\traster\n"
+                                                        "SVG\tsvg\tvector, transparent background\n"
+                                                        "PDF\tpdf\tvector, transparent background\n"));
+}
+
+// A picture painted with a seed drawn at random is painted again pixel for pixel from its recipe,
+// whichever file carries the recipe; options given with --from-recipe win over it.
+void TestRenderCommand::recipeRepaints_data()
+{
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<QString>("carrier"); // png: the picture itself; svg: an SVG of it; json: --recipe
+    QTest::addColumn<QStringList>("options"); // first render
+    QTest::addColumn<QStringList>("overrides"); // with --from-recipe
+    QTest::addColumn<QSize>("repaintedSize");
+
+    for (int a = 1; a <= 12; ++a)
+        QTest::newRow(qPrintable(algorithmNames[a - 1])) << a << "png" << QStringList() << QStringList()
+                                                         << QSize(240, 160);
+    const QStringList view{"--zoom", "1.5", "--center", "0.25,-0.125", "--background", "#203040", "--transparent"};
+    for (int a : {9, 12}) {
+        const QString name = algorithmNames[a - 1];
+        QTest::newRow(qPrintable(name + ", SVG carries it")) << a << "svg" << view << QStringList() << QSize(240, 160);
+        QTest::newRow(qPrintable(name + ", recipe file")) << a << "json" << view << QStringList() << QSize(240, 160);
+        QTest::newRow(qPrintable(name + ", size given")) << a << "png" << view << QStringList{"--size", "120x80"}
+                                                         << QSize(120, 80);
+    }
+}
+
+void TestRenderCommand::recipeRepaints()
+{
+    QFETCH(int, algorithm);
+    QFETCH(QString, carrier);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, overrides);
+    QFETCH(QSize, repaintedSize);
+
+    const QDir folder(freshFolder());
+    const QString input = (algorithm == 6 || algorithm == 9) ? m_long : m_dots;
+    const QString chunk = (algorithm == 6 || algorithm == 9) ? QStringLiteral("16384") : QStringLiteral("1024");
+    const QString first = folder.filePath(QStringLiteral("first.png"));
+    const QString recipeFile = folder.filePath(QStringLiteral("recipe.json"));
+    const QString svg = folder.filePath(QStringLiteral("first.svg"));
+    const QStringList common = QStringList{"-a", QString::number(algorithm), "-c", chunk, "--size", "240x160"} + options;
+    Run run = render(common + QStringList{"-o", first, "--recipe", recipeFile, input});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    const QString carrierFile = carrier == QLatin1String("png") ? first
+                                : carrier == QLatin1String("json") ? recipeFile
+                                                                   : svg;
+    if (carrier == QLatin1String("svg")) {
+        // The SVG of the same recipe: its seed taken from the recipe file.
+        run = render({"--from-recipe", recipeFile, "-o", svg, input});
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    }
+
+    const QString again = folder.filePath(QStringLiteral("again.png"));
+    run = render(QStringList{"--from-recipe", carrierFile, "-o", again} + overrides + QStringList{input});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    const QImage repainted(again);
+    QCOMPARE(repainted.size(), repaintedSize);
+    if (overrides.isEmpty()) {
+        QCOMPARE(repainted, QImage(first));
+        QCOMPARE(QImageReader(again).text(QStringLiteral("Description")),
+                 QImageReader(first).text(QStringLiteral("Description")));
+    }
+    // The recipe names the run.
+    const QJsonObject recipe = QJsonDocument::fromJson(readAll(recipeFile)).object();
+    QCOMPARE(recipe.value(QStringLiteral("algorithm")).toInt(), algorithm);
+    QCOMPARE(recipe.value(QStringLiteral("algorithmName")).toString(), algorithmNames[algorithm - 1]);
+    QCOMPARE(recipe.value(QStringLiteral("chunkSize")).toInt(), chunk.toInt());
+    QCOMPARE(recipe.value(QStringLiteral("source")).toString(), QFileInfo(input).fileName());
+    QCOMPARE(recipe.value(QStringLiteral("version")).toString(), QStringLiteral(SONOQUILL_EXPECTED_VERSION));
+    QCOMPARE(recipe.value(QStringLiteral("transparent")).toBool(), options.contains(QStringLiteral("--transparent")));
+}
+
+// Without an input the recipe's is used, found beside the recipe or in the current folder; an input
+// whose contents differ from the recipe's is refused.
+void TestRenderCommand::recipeInputFound_data()
+{
+    QTest::addColumn<QString>("placement"); // beside: input next to the recipe; current: in the working folder
+    QTest::addColumn<bool>("changed");      // a byte of the input changed after the recipe was made
+    QTest::addColumn<bool>("inputGiven");   // the input named on the command line
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("beside the recipe") << "beside" << false << false << 0;
+    QTest::newRow("in the current folder") << "current" << false << false << 0;
+    QTest::newRow("changed input beside the recipe") << "beside" << true << false << 1;
+    QTest::newRow("changed input given") << "current" << true << true << 1;
+    QTest::newRow("same input given") << "current" << false << true << 0;
+}
+
+void TestRenderCommand::recipeInputFound()
+{
+    QFETCH(QString, placement);
+    QFETCH(bool, changed);
+    QFETCH(bool, inputGiven);
+    QFETCH(int, exitCode);
+
+    const QDir work(freshFolder());
+    const QDir recipes(freshFolder());
+    const QDir inputs = placement == QLatin1String("beside") ? recipes : work;
+    const QString input = inputs.filePath(QStringLiteral("tune.wav"));
+    QVERIFY(QFile::copy(m_dots, input));
+    const QString recipe = recipes.filePath(QStringLiteral("tune.json"));
+    Run run = render({"-a", "12", "-c", "1024", "--size", "100x80", "-o", recipes.filePath("tune.png"), "--recipe",
+                      recipe, input});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    if (changed) {
+        QByteArray contents = readAll(input);
+        contents[contents.size() - 1] = static_cast<char>(contents.back() ^ 1);
+        QVERIFY(writeFile(input, contents));
+    }
+    QStringList arguments{"--from-recipe", recipe, "-o", work.filePath(QStringLiteral("again.png"))};
+    if (inputGiven)
+        arguments << input;
+    run = render(arguments, work.path());
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(QImage(work.filePath(QStringLiteral("again.png"))), QImage(recipes.filePath(QStringLiteral("tune.png"))));
+    } else {
+        const QString shown = placement == QLatin1String("beside") ? input : QStringLiteral("tune.wav");
+        QCOMPARE(QString::fromLocal8Bit(run.err),
+                 QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.\n")
+                     .arg(inputGiven ? input : shown));
+        QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("again.png"))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRenderCommand)

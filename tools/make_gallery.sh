@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Regenerates the README gallery: synthesises a few short pieces of music with sox,
-# then paints each of the twelve algorithms with sonoquill-render.
+# then paints each of the twelve algorithms with sonoquill-render, plus one SVG and one
+# crop of a poster-size (7200 x 4800) picture.
 #
 #   tools/make_gallery.sh BUILD_DIR [OUT_DIR]   the twelve pictures (OUT_DIR: docs/gallery)
 #   tools/make_gallery.sh --wavs DIR            only the pieces, as DIR/NAME.wav
 #
-# BUILD_DIR holds the built sonoquill-render. Needs sox and, to shrink the PNGs,
-# ImageMagick's convert (optional). Everything is repeatable: the melodies come from
+# BUILD_DIR holds the built sonoquill-render. Needs sox, ffmpeg for the poster crop and,
+# to shrink the PNGs, ImageMagick's convert (optional). Everything is repeatable: the melodies come from
 # fixed seeds, sox runs with -R (repeatable dither and plucks) and the algorithms that
 # scatter at random get --seed 7.
 set -euo pipefail
@@ -174,3 +175,20 @@ for row in "${gallery[@]}"; do
     fi
     echo "$png"
 done
+
+# One picture as SVG: every shape a vector element, smooth at any size.
+svg=$out/vector-triangle-stacker.svg
+"$render" -a 9 -c 16384 --seed 7 --size "$size" --zoom 1.4 --center 0,0.08 -o "$svg" "$work/chords.wav"
+echo "$svg"
+
+# A 480 x 320 crop of a 24 x 16 inch poster at 300 dpi: painted afresh at 7200 x 4800,
+# so lines stay one pixel wide where a scaled-up screen picture would blur.
+poster=$work/poster.png
+"$render" -a 7 -c 4096 --size 7200x4800 -o "$poster" "$work/arpeggios.wav"
+crop=$out/poster-crop-vortex.png
+if command -v ffmpeg >/dev/null; then
+    ffmpeg -loglevel error -y -i "$poster" -vf crop=480:320:3360:2240 "$crop"
+    echo "$crop"
+else
+    echo "ffmpeg is needed for the poster crop" >&2
+fi

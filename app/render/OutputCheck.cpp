@@ -39,6 +39,8 @@ std::optional<QString> findOverwrite(const RenderOptions &options)
         outputs.push_back({QStringLiteral("shape list"), options.shapesPath});
     if (!options.analysisPath.isEmpty())
         outputs.push_back({QStringLiteral("analysis"), options.analysisPath});
+    if (!options.recipePath.isEmpty())
+        outputs.push_back({QStringLiteral("recipe"), options.recipePath});
 
     // Inputs may name one file twice (it is rendered twice); an output may name nothing taken.
     QHash<QString, Named> taken;

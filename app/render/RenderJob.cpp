@@ -1,16 +1,15 @@
 #include "app/render/RenderJob.h"
 
 #include "brush/AlgorithmCatalogue.h"
-#include "canvas/PicturePainter.h"
+#include "brush/RandomSource.h"
 #include "sound/FileRun.h"
 #include "sound/WavFrameReader.h"
-
-#include <QPainter>
 
 #include <atomic>
 
 RenderJob::RenderJob(Settings runSettings, Progress onProgress)
-    : settings(runSettings), progress(std::move(onProgress))
+    : settings(runSettings), progress(std::move(onProgress)),
+      runSeed(runSettings.seed ? *runSettings.seed : RandomSource::drawSeed())
 {
 }
 
@@ -32,8 +31,7 @@ bool RenderJob::run(const QString &path, QString *error)
     }
     if (algorithm->reset)
         (paintbrush.*(algorithm->reset))();
-    if (settings.seed)
-        paintbrush.seedRandom(*settings.seed);
+    paintbrush.seedRandom(runSeed);
     paintbrush.currentAlgorithm = settings.algorithm;
 
     // The hooks run on the worker; join() below orders their writes before the reads that follow.
@@ -64,15 +62,4 @@ bool RenderJob::run(const QString &path, QString *error)
         return false;
     }
     return true;
-}
-
-QImage RenderJob::paint(QSize size, double zoom, QPointF center, const QColor &background) const
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return image;
-    QPainter qp(&image);
-    PicturePainter(size.width(), size.height(), zoom, center).paint(qp, rl, background);
-    qp.end();
-    return image;
 }

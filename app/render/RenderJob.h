@@ -4,10 +4,6 @@
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
 
-#include <QColor>
-#include <QImage>
-#include <QPointF>
-#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -23,7 +19,7 @@ public:
     struct Settings {
         int algorithm = 1;
         int chunkSize = 16384;
-        std::optional<std::uint64_t> seed;
+        std::optional<std::uint64_t> seed; // none: one drawn at random, see seed()
     };
     // Called on the worker after each chunk drawn, with the chunks drawn so far and their number.
     using Progress = std::function<void(int drawn, int chunks)>;
@@ -35,11 +31,9 @@ public:
     // Renders the file; false with the one-line reason when it cannot be loaded.
     bool run(const QString &path, QString *error);
 
-    // One paint pass of the picture on a canvas of the given size; a null image when no image
-    // of that size can be made.
-    QImage paint(QSize size, double zoom, QPointF center, const QColor &background) const;
-
     const RenderList &picture() const { return rl; }
+    // The seed of the random source: the one given, or the one drawn for this job.
+    std::uint64_t seed() const { return runSeed; }
     // The run's frequency entries and levels, in chunk order; empty before a run.
     const FrequencyList &frequencies() const { return *freqlist; }
     const std::vector<double> &levels() const { return *SpectList; }
@@ -47,6 +41,7 @@ public:
 private:
     const Settings settings;
     const Progress progress;
+    const std::uint64_t runSeed;
     RenderList rl;
     PaintBrush paintbrush{rl};
     std::shared_ptr<const FrequencyList> freqlist = std::make_shared<FrequencyList>();

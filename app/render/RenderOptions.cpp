@@ -1,11 +1,11 @@
 #include "app/render/RenderOptions.h"
 
 #include "brush/AlgorithmCatalogue.h"
+#include "canvas/PictureExport.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int maxSide = 16384;
 constexpr double minZoom = 1.0;
 constexpr double maxZoom = 1000.0;
 
@@ -24,14 +23,24 @@ const char *description =
     "the whole file is rendered silently, and the picture is painted once and saved.\n"
     "\n"
     "Images: with one input, -o names the image file and its suffix picks the format (png, jpg,\n"
-    "bmp, ...). With several inputs, or when -o names an existing folder or ends in '/', -o is a\n"
+    "jpeg, bmp, svg, pdf; see --list-formats). With several inputs, or when -o names an existing\n"
+    "folder or ends in '/', -o is a\n"
     "folder (created when missing) and each image is named after its input: INPUT's name without\n"
     "its suffix, plus \".png\". Without -o the images are written the same way into the current\n"
     "folder. Images, shape lists and analyses are written whole or not at all: a failed save leaves\n"
     "the file that was there as it was. A save onto a symbolic link replaces the link itself, never\n"
     "the file it points to. No output may name an input or another output (links are followed in\n"
     "that check). Inputs must be regular files (or links to them); FIFOs, devices, sockets and\n"
-    "folders are refused.\n"
+    "folders are refused. Every picture is painted afresh at its size; SVG and PDF hold one vector\n"
+    "element per shape. A raster picture may have up to 100 megapixels.\n"
+    "\n"
+    "Recipes: every picture carries the recipe that repaints it (PNG text chunks, JPEG comments,\n"
+    "SVG <metadata>, PDF metadata; BMP has no room for one): the input's name and SHA-256, the\n"
+    "algorithm, chunk size, seed, size, zoom, centre, background and transparency, as one line of\n"
+    "JSON. --recipe also writes it to a file. --from-recipe takes a recipe file or a PNG or SVG\n"
+    "picture; its settings apply unless given on the command line, and its input is found next to\n"
+    "the recipe, then in the current folder, unless one is given. An input whose SHA-256 differs\n"
+    "from the recipe's is refused.\n"
     "\n"
     "--shapes and --analysis take a single input. Shape lines read\n"
     "  {\"kind\":2,\"geometry\":[cx,cy,rad],\"fill\":true,\"color\":[r,g,b,a]}\n"
@@ -39,11 +48,11 @@ const char *description =
     "analysis lines read {\"chunk\":0,\"entry\":[440,1000],\"level\":12345.678}. Numbers are written\n"
     "in their shortest exact form; a value that is not finite is written as null.\n"
     "\n"
-    "Exit status: 0 when every input was rendered and saved; 1 when an input could not be loaded\n"
-    "or an output could not be written (the other inputs are still rendered), or when an output\n"
-    "would overwrite an input or another output (then nothing is rendered); 2 for a usage error:\n"
-    "an option, its value or the number of inputs not understood. Every failure is told in one\n"
-    "line on standard error.";
+    "Exit status: 0 when every input was rendered and saved; 1 when an input could not be loaded,\n"
+    "did not match its recipe, or an output could not be written (the other inputs are still\n"
+    "rendered), when a recipe could not be read, or when an output would overwrite an input or\n"
+    "another output (then nothing is rendered); 2 for a usage error: an option, its value or the\n"
+    "number of inputs not understood. Every failure is told in one line on standard error.";
 
 struct Failure {
     QString reason;
@@ -62,7 +71,7 @@ std::optional<QSize> parseSize(const QString &text)
         return std::nullopt;
     const int w = m.captured(1).toInt();
     const int h = m.captured(2).toInt();
-    if (w < 1 || h < 1 || w > maxSide || h > maxSide)
+    if (w < 1 || h < 1 || w > maxPictureSide || h > maxPictureSide)
         return std::nullopt;
     return QSize(w, h);
 }
@@ -115,9 +124,11 @@ QString joinSizes(const std::vector<int> &sizes, const QString &separator)
     return texts.join(separator);
 }
 
-bool isImageSuffix(const QString &suffix)
+// Where the input named by a recipe is looked for: next to the recipe, then in the current folder.
+QString recipeInput(const QString &recipeFile, const QString &source)
 {
-    return !suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix.toLower().toLatin1());
+    const QString besideRecipe = QFileInfo(recipeFile).dir().filePath(source);
+    return QFileInfo::exists(besideRecipe) ? besideRecipe : source;
 }
 
 // Decides where each input's image goes; a reason when that can't work.
@@ -126,8 +137,8 @@ std::optional<Failure> planImages(RenderOptions &options, const QString &output,
     const bool toFolder = outputGiven && (options.inputs.size() > 1 || QFileInfo(output).isDir() ||
                                           output.endsWith(QLatin1Char('/')));
     if (outputGiven && !toFolder) {
-        if (!isImageSuffix(QFileInfo(output).suffix()))
-            return Failure{QStringLiteral("%1 does not end in the suffix of an image format (png, jpg, bmp).")
+        if (!pictureFormatForPath(output))
+            return Failure{QStringLiteral("%1 does not end in the suffix of a picture format (png, jpg, bmp, svg, pdf).")
                                .arg(output)};
         options.images << output;
     } else {
@@ -161,9 +172,10 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption outputOption(
         {QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("Image file, format by suffix; a folder for several inputs."), QStringLiteral("PATH"));
-    const QCommandLineOption sizeOption(QStringLiteral("size"),
-                                        QStringLiteral("Canvas size in pixels, each side 1 to 16384. Default 1200x800."),
-                                        QStringLiteral("WxH"));
+    const QCommandLineOption sizeOption(
+        QStringLiteral("size"),
+        QStringLiteral("Picture size in pixels (PDF: points), each side 1 to %1. Default 1200x800.").arg(maxPictureSide),
+        QStringLiteral("WxH"));
     const QCommandLineOption zoomOption(QStringLiteral("zoom"),
                                         QStringLiteral("Zoom factor, 1 to 1000, as the canvas allows. Default 1."),
                                         QStringLiteral("Z"));
@@ -185,12 +197,24 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption analysisOption(
         QStringLiteral("analysis"), QStringLiteral("Write each chunk's frequency entry and level as JSON Lines."),
         QStringLiteral("PATH"));
+    const QCommandLineOption transparentOption(
+        QStringLiteral("transparent"), QStringLiteral("Leave the background out (PNG, SVG, PDF); the border stays."));
+    const QCommandLineOption recipeOption(QStringLiteral("recipe"),
+                                          QStringLiteral("Write the picture's recipe as a JSON file."),
+                                          QStringLiteral("PATH"));
+    const QCommandLineOption fromRecipeOption(
+        QStringLiteral("from-recipe"),
+        QStringLiteral("Paint again from a recipe: a recipe JSON file or a PNG or SVG picture carrying one."),
+        QStringLiteral("FILE"));
     const QCommandLineOption listOption(QStringLiteral("list-algorithms"),
                                         QStringLiteral("List the algorithms with their chunk sizes and exit."));
+    const QCommandLineOption listFormatsOption(QStringLiteral("list-formats"),
+                                               QStringLiteral("List the picture formats and exit."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addOptions({algorithmOption, chunkOption, outputOption, sizeOption, zoomOption, centerOption,
-                       backgroundOption, seedOption, shapesOption, analysisOption, listOption});
+                       backgroundOption, transparentOption, seedOption, shapesOption, analysisOption, recipeOption,
+                       fromRecipeOption, listOption, listFormatsOption});
     parser.addPositionalArgument(QStringLiteral("INPUT.wav"), QStringLiteral("The WAV files to render."),
                                  QStringLiteral("INPUT.wav [INPUT.wav ...]"));
 
@@ -217,8 +241,37 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         return command;
     }
 
+    if (parser.isSet(listFormatsOption)) {
+        command.action = ParsedCommand::ListFormats;
+        return command;
+    }
+
     RenderOptions &options = command.options;
     options.inputs = parser.positionalArguments();
+    if (parser.isSet(fromRecipeOption)) {
+        const QString file = parser.value(fromRecipeOption);
+        if (options.inputs.size() > 1)
+            return fail(QStringLiteral("--from-recipe takes a single input."));
+        QString reason;
+        options.fromRecipe = Recipe::read(file, &reason);
+        if (!options.fromRecipe) {
+            command.action = ParsedCommand::Refused;
+            command.text = QStringLiteral("The recipe %1 could not be used: %2.").arg(file, reason);
+            return command;
+        }
+        // The recipe's settings are the defaults that the options below may override.
+        const Recipe &recipe = *options.fromRecipe;
+        options.algorithm = recipe.algorithm;
+        options.chunkSize = recipe.chunkSize;
+        options.seed = recipe.seed;
+        options.size = recipe.size;
+        options.zoom = recipe.zoom;
+        options.center = recipe.center;
+        options.background = recipe.background;
+        options.transparent = recipe.transparent;
+        if (options.inputs.isEmpty())
+            options.inputs << recipeInput(file, recipe.source);
+    }
     if (options.inputs.isEmpty())
         return fail(QStringLiteral("No input file given."));
 
@@ -232,6 +285,12 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     }
 
     const std::vector<int> &offered = chunkSizes(algorithm->chunkSizes);
+    const bool recipeChunkOffered =
+        std::find(offered.begin(), offered.end(), options.chunkSize) != offered.end();
+    if (options.fromRecipe && !parser.isSet(chunkOption) && !recipeChunkOffered)
+        return fail(QStringLiteral("The recipe's chunk size %1 is not offered for %2; choose one of %3 with -c.")
+                        .arg(options.chunkSize)
+                        .arg(QLatin1String(algorithm->name), joinSizes(offered, QStringLiteral(", "))));
     if (parser.isSet(chunkOption)) {
         bool ok = false;
         options.chunkSize = parser.value(chunkOption).toInt(&ok);
@@ -245,7 +304,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         const std::optional<QSize> size = parseSize(parser.value(sizeOption));
         if (!size)
             return fail(QStringLiteral("--size takes WxH, each side a whole number from 1 to %1, not \"%2\".")
-                            .arg(maxSide)
+                            .arg(maxPictureSide)
                             .arg(parser.value(sizeOption)));
         options.size = *size;
     }
@@ -274,7 +333,10 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
                             .arg(parser.value(seedOption)));
     }
 
-    for (const QCommandLineOption *listOutput : {&shapesOption, &analysisOption}) {
+    if (parser.isSet(transparentOption))
+        options.transparent = true;
+
+    for (const QCommandLineOption *listOutput : {&shapesOption, &analysisOption, &recipeOption}) {
         if (!parser.isSet(*listOutput))
             continue;
         const QString name = listOutput->names().constFirst();
@@ -285,12 +347,17 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     }
     options.shapesPath = parser.value(shapesOption);
     options.analysisPath = parser.value(analysisOption);
+    options.recipePath = parser.value(recipeOption);
 
     const bool outputGiven = parser.isSet(outputOption);
     if (outputGiven && parser.value(outputOption).isEmpty())
         return fail(QStringLiteral("-o needs a path."));
     if (const std::optional<Failure> failure = planImages(options, parser.value(outputOption), outputGiven))
         return fail(failure->reason);
+    if (options.transparent)
+        for (const QString &image : options.images)
+            if (!pictureFormatForPath(image)->transparency)
+                return fail(QStringLiteral("%1 cannot have a transparent background; PNG, SVG and PDF can.").arg(image));
 
     command.action = ParsedCommand::Render;
     return command;
@@ -303,5 +370,16 @@ QString algorithmListing()
         text += QStringLiteral("%1\t%2\t%3\n")
                     .arg(info.number)
                     .arg(QLatin1String(info.name), joinSizes(chunkSizes(info.chunkSizes), QStringLiteral(" ")));
+    return text;
+}
+
+QString formatListing()
+{
+    QString text;
+    for (const PictureFormatInfo &info : pictureFormats())
+        text += QStringLiteral("%1\t%2\t%3\n")
+                    .arg(QLatin1String(info.name), info.suffixes.join(QLatin1Char(' ')),
+                         QLatin1String(info.vector ? "vector" : "raster") +
+                             QLatin1String(info.transparency ? ", transparent background" : ""));
     return text;
 }

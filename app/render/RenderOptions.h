@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/Recipe.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QSize>
@@ -17,9 +19,13 @@ struct RenderOptions {
     double zoom = 1.0;
     QPointF center{0, 0};
     QColor background{Qt::white};
+    bool transparent = false;          // background left out (PNG, SVG, PDF)
     std::optional<std::uint64_t> seed; // none: random, as in the window
     QString shapesPath;                // empty: not written
     QString analysisPath;              // empty: not written
+    QString recipePath;                // empty: not written
+    // The recipe --from-recipe read; the input's SHA-256 must match its own.
+    std::optional<Recipe> fromRecipe;
 
     QStringList inputs;
     // One image path per input, in the same order.
@@ -30,16 +36,19 @@ struct RenderOptions {
 
 // What the command line asks the program to do.
 struct ParsedCommand {
-    enum Action { Render, Help, Version, ListAlgorithms, UsageError };
+    enum Action { Render, Help, Version, ListAlgorithms, ListFormats, UsageError, Refused };
     Action action = UsageError;
     RenderOptions options;
-    // Help: the help text. UsageError: one line, the reason.
+    // Help: the help text. UsageError, and Refused (a recipe that cannot be read): one line, the reason.
     QString text;
 };
 
 // Parses the arguments (the program name first, as QCoreApplication::arguments() gives them).
-// Needs a QGuiApplication for the list of image formats.
+// Reads the recipe file of --from-recipe.
 ParsedCommand parseRenderCommand(const QStringList &arguments);
 
 // The algorithm table as --list-algorithms prints it: number, name and chunk sizes, one line each.
 QString algorithmListing();
+
+// The picture formats as --list-formats prints them: name, suffixes and kind, one line each.
+QString formatListing();

@@ -4,9 +4,12 @@
 #include "app/render/OutputCheck.h"
 #include "app/render/RenderJob.h"
 #include "app/render/RenderOptions.h"
+#include "brush/AlgorithmCatalogue.h"
+#include "canvas/PictureExport.h"
 #include "canvas/SafeFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIODevice>
 
@@ -89,10 +92,28 @@ QString cannotSave(const QString &path)
     return QStringLiteral("The file %1 could not be saved.").arg(path);
 }
 
+bool writeRecipe(const Recipe &recipe, const QString &path)
+{
+    return writeSafely(path, [&](QIODevice &device) {
+        const QByteArray line = recipe.toJson() + '\n';
+        return device.write(line) == line.size();
+    });
+}
+
 // Renders input i and writes its outputs; false when anything failed, each failure reported.
 bool renderInput(const RenderOptions &options, int i)
 {
     const QString &input = options.inputs[i];
+    // The hash goes into the recipe; a recipe's input must match it before anything is drawn.
+    const std::optional<QByteArray> sha256 = fileSha256(input);
+    if (!sha256) {
+        report(QStringLiteral("The file %1 could not be loaded.").arg(input));
+        return false;
+    }
+    if (options.fromRecipe && *sha256 != options.fromRecipe->sha256) {
+        report(QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input));
+        return false;
+    }
     ProgressLine progress(options.inputs.size() > 1
                               ? QStringLiteral("[%1/%2] %3").arg(i + 1).arg(options.inputs.size()).arg(input)
                               : input);
@@ -106,15 +127,30 @@ bool renderInput(const RenderOptions &options, int i)
         return false;
     }
 
+    Recipe recipe;
+    recipe.source = QFileInfo(input).fileName();
+    recipe.sha256 = *sha256;
+    recipe.algorithm = options.algorithm;
+    recipe.algorithmName = QLatin1String(algorithmByNumber(options.algorithm)->name);
+    recipe.chunkSize = options.chunkSize;
+    recipe.seed = job.seed();
+    recipe.size = options.size;
+    recipe.zoom = options.zoom;
+    recipe.center = options.center;
+    recipe.background = options.background;
+    recipe.transparent = options.transparent;
+    recipe.version = QStringLiteral(SONOQUILL_VERSION);
+
     bool ok = true;
-    const QImage image = job.paint(options.size, options.zoom, options.center, options.background);
-    if (image.isNull()) {
-        report(QStringLiteral("An image of %1x%2 pixels could not be made.")
-                   .arg(options.size.width())
-                   .arg(options.size.height()));
+    const PictureView view{options.size, options.zoom, options.center, options.background, options.transparent};
+    const QString &image = options.images[i];
+    const ExportOutcome outcome = exportPicture(job.picture(), view, pictureFormatForPath(image)->format, image, recipe);
+    if (outcome.status != ExportOutcome::Written) {
+        report(outcome.reason.isEmpty() ? cannotSave(image) : outcome.reason);
         ok = false;
-    } else if (!writeImage(image, options.images[i])) {
-        report(cannotSave(options.images[i]));
+    }
+    if (!options.recipePath.isEmpty() && !writeRecipe(recipe, options.recipePath)) {
+        report(cannotSave(options.recipePath));
         ok = false;
     }
     if (!options.shapesPath.isEmpty() && !writeShapes(job.picture(), options.shapesPath)) {
@@ -175,9 +211,15 @@ int main(int argc, char *argv[])
     case ParsedCommand::ListAlgorithms:
         printTo(stdout, algorithmListing());
         return 0;
+    case ParsedCommand::ListFormats:
+        printTo(stdout, formatListing());
+        return 0;
     case ParsedCommand::UsageError:
         printTo(stderr, command.text);
         return 2;
+    case ParsedCommand::Refused:
+        report(command.text);
+        return 1;
     case ParsedCommand::Render:
         break;
     }

@@ -1,0 +1,101 @@
+#include "app/PictureExportCommand.h"
+
+#include "app/ExportPictureDialog.h"
+#include "canvas/ObjectListViewer.h"
+
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace PictureExportCommand {
+
+namespace {
+
+ExportOutcome exportWithProgress(QWidget *window, const RenderList &rl, const PictureView &view, PictureFormat format,
+                                 const QString &path, const std::optional<Recipe> &recipe)
+{
+    QProgressDialog progress(QStringLiteral("Exporting the picture..."), QStringLiteral("Cancel"), 0, 100, window);
+    progress.setWindowTitle(QStringLiteral("Export Picture"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+
+    // Written by the export thread, read by the GUI thread.
+    std::atomic<int> percent{0};
+    std::atomic<bool> cancelled{false};
+    ExportOutcome outcome; // written by the export thread, read once it has been joined
+    QEventLoop loop;
+    const auto work = [&] {
+        outcome = exportPicture(rl, view, format, path, recipe, [&](int drawn, int total) {
+            percent = static_cast<int>(100LL * drawn / total);
+            return !cancelled.load();
+        });
+        // Posted, so it also ends a loop that has not begun yet.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    };
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&cancelled] { cancelled = true; });
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, &progress, [&] {
+        if (!progress.wasCanceled())
+            progress.setValue(percent.load());
+    });
+    poll.start();
+    std::thread thread(work);
+    loop.exec();
+    thread.join();
+    return outcome;
+}
+
+} // namespace
+
+void run(QWidget *window, const RenderList &rl, const ObjectListViewer &canvas, const std::optional<Recipe> &runRecipe)
+{
+    ExportPictureDialog settings(window, canvas.size(), canvas.zoomfactor, canvas.center, canvas.backgroundcolor);
+    if (settings.exec() != QDialog::Accepted)
+        return;
+    const PictureFormatInfo &format = pictureFormatInfo(settings.format());
+
+    QFileDialog files(window);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    files.setWindowTitle(QStringLiteral("Export Picture"));
+    QStringList patterns;
+    for (const QString &suffix : format.suffixes)
+        patterns << QStringLiteral("*.") + suffix;
+    files.setNameFilter(QStringLiteral("%1 Files (%2)").arg(QLatin1String(format.name), patterns.join(QLatin1Char(' '))));
+    files.setDefaultSuffix(format.suffixes.constFirst());
+    if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty())
+        return;
+    exportTo(window, rl, settings.view(), format.format, files.selectedFiles().constFirst(), runRecipe);
+}
+
+bool exportTo(QWidget *window, const RenderList &rl, const PictureView &view, PictureFormat format,
+              const QString &path, const std::optional<Recipe> &runRecipe)
+{
+    std::optional<Recipe> recipe = runRecipe;
+    if (recipe) {
+        recipe->size = view.size;
+        recipe->zoom = view.zoom;
+        recipe->center = view.center;
+        recipe->background = view.background;
+        recipe->transparent = view.transparent;
+        recipe->version = QStringLiteral(SONOQUILL_VERSION);
+    }
+    const ExportOutcome outcome = exportWithProgress(window, rl, view, format, path, recipe);
+    if (outcome.status == ExportOutcome::Failed) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("File Not Saved"),
+                        QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."), QMessageBox::Ok,
+                        window);
+        box.setInformativeText(outcome.reason);
+        box.exec();
+    }
+    return outcome.status == ExportOutcome::Written;
+}
+
+} // namespace PictureExportCommand

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "canvas/PictureExport.h"
+
+#include <optional>
+
+class ObjectListViewer;
+class QWidget;
+
+// Image > Export Picture, run on the GUI thread over the main window.
+namespace PictureExportCommand {
+
+// The whole command: the settings dialog (sizes, zoom and centre from the canvas), the file
+// dialog, then exportTo. `runRecipe` names the run that painted the picture (input, algorithm,
+// chunk size, seed); none when the picture has no file behind it.
+void run(QWidget *window, const RenderList &rl, const ObjectListViewer &canvas, const std::optional<Recipe> &runRecipe);
+
+// Exports to `path` on a thread of its own while a window-modal progress dialog offers Cancel; a
+// quick export ends before the dialog would show. The recipe written is the run's with this view.
+// A failure shows the "File Not Saved" box, with the reason when there is one; a cancelled export
+// shows nothing. Either way a file already at `path` stays as it was. True when written.
+bool exportTo(QWidget *window, const RenderList &rl, const PictureView &view, PictureFormat format,
+              const QString &path, const std::optional<Recipe> &runRecipe);
+
+} // namespace PictureExportCommand

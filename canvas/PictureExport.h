@@ -1,0 +1,70 @@
+#pragma once
+
+#include "canvas/Recipe.h"
+#include "canvas/RenderList.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+enum class PictureFormat { Png, Jpeg, Bmp, Svg, Pdf };
+
+struct PictureFormatInfo {
+    PictureFormat format;
+    const char *name;     // "PNG", as dialogs and --list-formats show it
+    QStringList suffixes; // lowercase, the first one given to new files
+    bool vector;          // SVG and PDF: every record a vector element, no pixel limit
+    bool transparency;    // can leave the background out
+};
+
+// The formats a picture can be exported in, in the order dialogs list them.
+const std::vector<PictureFormatInfo> &pictureFormats();
+// The format a file name's suffix picks, compared case-insensitively; nullptr when none.
+const PictureFormatInfo *pictureFormatForPath(const QString &path);
+const PictureFormatInfo &pictureFormatInfo(PictureFormat format);
+
+// Longest side of any picture, in pixels (points for PDF): JPEG's limit.
+constexpr int maxPictureSide = 65535;
+// Largest raster picture, in pixels: 100 megapixels take 400 MB to paint, and as much again
+// while the file is encoded. A 24 x 16 inch print at 300 dpi is 34.6 megapixels.
+constexpr qint64 maxRasterPixels = 100'000'000;
+
+// How the picture is looked at: the page and the view window on it, as the canvas keeps them.
+struct PictureView {
+    QSize size{1200, 800};        // pixels; for PDF points, one pixel each
+    double zoom = 1.0;            // [1, 1000]
+    QPointF center{0, 0};         // pan offset in world units
+    QColor background{Qt::white};
+    bool transparent = false;     // background left out (PNG, SVG, PDF); the border is still drawn
+};
+
+struct ExportOutcome {
+    enum Status { Written, Cancelled, Failed };
+    Status status = Failed;
+    // Failed: why, in one sentence, when it is more than the file not being writable; else empty.
+    QString reason;
+};
+
+// Called on the exporting thread after each batch of records: the records drawn so far and how
+// many the picture has. Returning false cancels the export.
+using ExportProgress = std::function<bool(int drawn, int total)>;
+
+// Paints the render list afresh at the view's size in the given format and writes it to `path`
+// through the safe writer, so a failed or cancelled export leaves whatever was there. The pass
+// is the screen's (PicturePainter): background unless transparent, every record in list order,
+// the black border; vector formats write each record as one element (a filled triangle as one
+// polygon). The recipe, when given, goes into the file: PNG text chunks Software, Source and
+// Description, JPEG comments, SVG <metadata>, PDF document metadata; BMP has no room for it.
+//
+// Thread-safe: may run on any thread. Takes the render list's lock for each batch of records, so a
+// worker appending meanwhile waits at most one batch; records appended after the export began are
+// not drawn. A raster picture above maxRasterPixels, or one whose memory cannot be had, is refused
+// with a reason, never attempted.
+ExportOutcome exportPicture(const RenderList &rl, const PictureView &view, PictureFormat format, const QString &path,
+                            const std::optional<Recipe> &recipe, const ExportProgress &progress = {});

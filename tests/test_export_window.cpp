@@ -1,0 +1,265 @@
+// Image > Export Picture in the real window: the dialog's defaults and scales, the recipe of a
+// window run repainting the same picture in sonoquill-render, and failures that keep the old file.
+#include "app/ExportPictureDialog.h"
+#include "app/PictureExportCommand.h"
+#include "app/Sonoquill.h"
+#include "canvas/ObjectListViewer.h"
+#include "support/DialogReplies.h"
+#include "support/WavFixtures.h"
+#include "support/WindowRuns.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace WavFixtures;
+
+Q_DECLARE_METATYPE(PictureFormat)
+
+namespace {
+
+const QString renderBinary = QStringLiteral(SONOQUILL_RENDER_BINARY);
+
+// Stereo tones that rise chunk by chunk, `chunks` chunks of n frames.
+WavFixture risingTones(int n, int chunks)
+{
+    WavFixture fixture;
+    fixture.channels = 2;
+    fixture.frames = generateFrames(static_cast<qint64>(n) * chunks, 2, [=](qint64 i, int c) {
+        const int j = static_cast<int>(i / n);
+        return toneOnBin(i, n, c == 0 ? 6 + 4 * j : 15 + 3 * j, 5000 + 700 * j);
+    });
+    return fixture;
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestExportWindow : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_short; // chunks of 1024 frames
+    QString m_long;  // chunks of 16384 frames, for Colorful Void and Triangle Stacker
+
+private slots:
+    void initTestCase();
+    void menuPlacement();
+    void dialogDefaultsAndScales();
+    void commandWritesChosenFile();
+    void windowRecipeRepaints_data();
+    void windowRecipeRepaints();
+    void failureKeepsOldFile_data();
+    void failureKeepsOldFile();
+};
+
+void TestExportWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_short = m_dir.filePath(QStringLiteral("short.wav"));
+    m_long = m_dir.filePath(QStringLiteral("long.wav"));
+    QVERIFY(writeWav(m_short, risingTones(1024, 12)));
+    QVERIFY(writeWav(m_long, risingTones(16384, 8)));
+}
+
+// The command comes after everything the Image menu held before.
+void TestExportWindow::menuPlacement()
+{
+    Sonoquill window;
+    QMenu *image = nullptr;
+    for (QAction *menu : window.menuBar()->actions())
+        if (menu->text() == QLatin1String("&Image"))
+            image = menu->menu();
+    QVERIFY(image);
+    const QList<QAction *> items = image->actions();
+    QCOMPARE(items.constLast(), window.exportPicture_act);
+    QCOMPARE(window.exportPicture_act->text(), QStringLiteral("&Export Picture..."));
+    QVERIFY(items.indexOf(window.resetCenterZoom_act) < items.indexOf(window.exportPicture_act));
+}
+
+void TestExportWindow::dialogDefaultsAndScales()
+{
+    ExportPictureDialog dialog(nullptr, QSize(640, 360), 2.5, QPointF(0.25, -0.5), QColor(Qt::black));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Export Picture"));
+    QCOMPARE(dialog.format(), PictureFormat::Png);
+    PictureView view = dialog.view();
+    QCOMPARE(view.size, QSize(640, 360));
+    QCOMPARE(view.zoom, 2.5);
+    QCOMPARE(view.center, QPointF(0.25, -0.5));
+    QCOMPARE(view.background, QColor(Qt::black));
+    QVERIFY(!view.transparent);
+
+    const struct {
+        int index;
+        QSize size;
+    } scales[] = {{1, QSize(1280, 720)}, {3, QSize(5120, 2880)}, {2, QSize(2560, 1440)}, {0, QSize(640, 360)}};
+    for (const auto &scale : scales) {
+        dialog.scaleBox->setCurrentIndex(scale.index);
+        QCOMPARE(dialog.view().size, scale.size);
+    }
+
+    // Transparency is offered where the format has it.
+    dialog.transparentBox->setChecked(true);
+    for (const PictureFormatInfo &info : pictureFormats()) {
+        dialog.formatBox->setCurrentIndex(dialog.formatBox->findText(QLatin1String(info.name)));
+        QCOMPARE(dialog.format(), info.format);
+        QCOMPARE(dialog.transparentBox->isEnabled(), info.transparency);
+        QCOMPARE(dialog.view().transparent, info.transparency);
+    }
+}
+
+// Through the menu: the settings dialog, then a file dialog for the chosen format.
+void TestExportWindow::commandWritesChosenFile()
+{
+    Sonoquill window;
+    window.canvas->setFixedSize(300, 200);
+    window.rl.add(PaintBrush::makeCircle(0, 0, 0.5, true, QColor(0, 0, 200)));
+    const QString folder = m_dir.filePath(QStringLiteral("command"));
+    QVERIFY(QDir().mkpath(folder));
+
+    QStringList seenFilters;
+    DialogReplies replies([&](QWidget *modal) {
+        if (auto *settings = qobject_cast<ExportPictureDialog *>(modal)) {
+            settings->formatBox->setCurrentIndex(settings->formatBox->findText(QStringLiteral("SVG")));
+            settings->scaleBox->setCurrentIndex(1);
+            settings->transparentBox->setChecked(true);
+            settings->accept();
+        } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            seenFilters = files->nameFilters();
+            files->setDirectory(folder);
+            files->selectFile(QStringLiteral("picture")); // the suffix comes from the format
+            static_cast<QDialog *>(files)->accept();
+        }
+    });
+    window.exportPicture_act->trigger();
+    QCOMPARE(replies.dialogs, 2);
+    QCOMPARE(replies.leftOpen, 0);
+    QCOMPARE(replies.boxes.size(), 0);
+    QCOMPARE(seenFilters, QStringList{QStringLiteral("SVG Files (*.svg)")});
+    const QByteArray svg = contentsOf(QDir(folder).filePath(QStringLiteral("picture.svg")));
+    QVERIFY(svg.contains("viewBox=\"0 0 600 400\""));
+    // No file run painted this picture: it carries no recipe.
+    QVERIFY(!svg.contains("sonoquill-recipe"));
+}
+
+// A picture rendered in the window and exported is painted again, pixel for pixel, by the renderer
+// from the recipe the export wrote into it; the random algorithms too, since the window keeps the
+// seed it drew for the run.
+void TestExportWindow::windowRecipeRepaints_data()
+{
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<PictureFormat>("format");
+    QTest::addColumn<bool>("transparent");
+    const char *names[] = {"Frequency Dots",    "Dynamite",          "Ball of Yarn",       "3-D Symmetry",
+                           "Spirograph",        "Colorful Void",     "Vortex",             "Illuminate Snake",
+                           "Triangle Stacker",  "Spiraling Circles", "Circulating Squares", "Sporadic Squares"};
+    for (int a = 1; a <= 12; ++a)
+        QTest::newRow(names[a - 1]) << a << PictureFormat::Png << false;
+    QTest::newRow("Sporadic Squares, SVG, transparent") << 12 << PictureFormat::Svg << true;
+    QTest::newRow("Triangle Stacker, SVG") << 9 << PictureFormat::Svg << false;
+}
+
+void TestExportWindow::windowRecipeRepaints()
+{
+    QFETCH(int, algorithm);
+    QFETCH(PictureFormat, format);
+    QFETCH(bool, transparent);
+
+    Sonoquill window;
+    window.canvas->setFixedSize(360, 240);
+    window.canvas->zoomfactor = 1.25;
+    window.canvas->center = QPointF(0.1, 0.2);
+    window.algorithmNum->setCurrentIndex(algorithm - 1);
+    const bool longChunks = algorithm == 6 || algorithm == 9;
+    if (!longChunks)
+        window.chunkSize->setCurrentIndex(0); // 1024 frames
+    window.loadedFilename = longChunks ? m_long : m_short;
+    window.renderImage();
+    QVERIFY(WindowRuns::waitUntilIdle(window));
+    QVERIFY(WindowRuns::recordCount(window) > 0);
+    QVERIFY(window.runRecipe);
+
+    const QDir folder(m_dir.filePath(QStringLiteral("recipe-%1-%2").arg(algorithm).arg(int(format))));
+    QVERIFY(QDir().mkpath(folder.path()));
+    const QString exported = folder.filePath(format == PictureFormat::Png ? "window.png" : "window.svg");
+    const PictureView view{QSize(360, 240), window.canvas->zoomfactor, window.canvas->center,
+                           window.canvas->backgroundcolor, transparent};
+    DialogReplies replies;
+    QVERIFY(PictureExportCommand::exportTo(&window, window.rl, view, format, exported, window.runRecipe));
+    QCOMPARE(replies.answered(), 0);
+
+    // The same picture as PNG from the window, to compare with.
+    const QString windowPng = folder.filePath(QStringLiteral("window-reference.png"));
+    QVERIFY(PictureExportCommand::exportTo(&window, window.rl, view, PictureFormat::Png, windowPng, window.runRecipe));
+
+    const QString repainted = folder.filePath(QStringLiteral("repainted.png"));
+    QProcess render;
+    render.start(renderBinary, {"--from-recipe", exported, "-o", repainted, window.loadedFilename});
+    QVERIFY(render.waitForFinished(-1));
+    QVERIFY2(render.exitCode() == 0, render.readAllStandardError().constData());
+    QCOMPARE(QImage(repainted), QImage(windowPng));
+    QCOMPARE(QImageReader(repainted).text(QStringLiteral("Description")),
+             QImageReader(windowPng).text(QStringLiteral("Description")));
+}
+
+// A failed export shows "File Not Saved" and leaves the file that was there.
+void TestExportWindow::failureKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<PictureFormat>("format");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("PNG over the pixel limit") << "big.png" << PictureFormat::Png << QSize(20000, 20000);
+    QTest::newRow("PDF over a folder") << "folder.pdf" << PictureFormat::Pdf << QSize(300, 200);
+    QTest::newRow("SVG in a missing folder") << "missing/picture.svg" << PictureFormat::Svg << QSize(300, 200);
+}
+
+void TestExportWindow::failureKeepsOldFile()
+{
+    QFETCH(QString, name);
+    QFETCH(PictureFormat, format);
+    QFETCH(QSize, size);
+
+    const QDir folder(m_dir.filePath(QStringLiteral("fail-") + QString::number(int(format))));
+    QVERIFY(QDir().mkpath(folder.path()));
+    const QString path = folder.filePath(name);
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("folder.pdf"))));
+    const QByteArray old("what was there");
+    if (!name.contains(QLatin1Char('/')) && name != QLatin1String("folder.pdf"))
+        QVERIFY(writeFile(path, old));
+
+    Sonoquill window;
+    window.rl.add(PaintBrush::makeLine(-1, 0, 1, 0, QColor(Qt::red)));
+    DialogReplies replies;
+    QVERIFY(!PictureExportCommand::exportTo(&window, window.rl, PictureView{size, 1.0, QPointF(0, 0), Qt::white, false},
+                                            format, path, std::nullopt));
+    QCOMPARE(replies.boxes.size(), 1);
+    QCOMPARE(replies.boxes[0].title, QStringLiteral("File Not Saved"));
+    QCOMPARE(replies.boxes[0].text, QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
+    QCOMPARE(replies.boxes[0].parent.data(), static_cast<QWidget *>(&window));
+    if (name == QLatin1String("big.png"))
+        QCOMPARE(contentsOf(path), old);
+    else if (name == QLatin1String("folder.pdf"))
+        QVERIFY(QFileInfo(path).isDir());
+    else
+        QVERIFY(!QFileInfo::exists(path));
+}
+
+QTEST_MAIN(TestExportWindow)
+#include "test_export_window.moc"
