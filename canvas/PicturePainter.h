@@ -21,6 +21,10 @@ public:
     // One full paint pass: fills the background, draws every record the list holds when the pass
     // begins, in list order, and a one-pixel black border.
     void paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor);
+    // The two ends of a pass, for painters that draw the records themselves: the background fills
+    // every pixel; the border goes over whatever records lie under it.
+    void paintBackground(QPainter &qp, const QColor &backgroundcolor) const;
+    void paintBorder(QPainter &qp) const;
 
     void updateScreenBounds();
     QPoint XYtoQPoint(double x, double y) const;

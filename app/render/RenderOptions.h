@@ -20,6 +20,9 @@ struct RenderOptions {
     std::optional<std::uint64_t> seed; // none: random, as in the window
     QString shapesPath;                // empty: not written
     QString analysisPath;              // empty: not written
+    QString videoPath;                 // empty: no video; else the one output of the one input
+    int fps = 30;                      // video frames per second, 1 to 240
+    int crf = 23;                      // video quality, 0 (best) to 51
 
     QStringList inputs;
     // One image path per input, in the same order.
