@@ -3,6 +3,7 @@
 #include "app/FileInformation.h"
 #include "app/FolderListing.h"
 #include "app/ImageOutput.h"
+#include "app/VideoExport.h"
 #include "canvas/ObjectListViewer.h"
 #include "canvas/SafeFile.h"
 #include "sound/FileRun.h"
@@ -241,6 +242,10 @@ void Sonoquill::createMenu()
     imageMenu->addSeparator();
     imageMenu->addActions({resetCenter_act, resetZoom_act, resetCenterZoom_act});
     imageMenu->addSeparator();
+    exportVideo_act = makeAction(QStringLiteral("Export &Video..."), QString(),
+                                 QStringLiteral("Export a video of the picture growing with the sound"));
+    connect(exportVideo_act, &QAction::triggered, this, &Sonoquill::exportVideo);
+    imageMenu->addAction(exportVideo_act);
 
     QMenu *helpMenu = bar->addMenu(QStringLiteral("&Help"));
     helpMenu->addActions({help_about_act, website_link});
@@ -369,14 +374,19 @@ void Sonoquill::openFile()
 
 bool Sonoquill::checkFile()
 {
-    if (loadedFilename.isEmpty()) {
+    return checkSoundFile(loadedFilename);
+}
+
+bool Sonoquill::checkSoundFile(const QString &path)
+{
+    if (path.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("File Not Opened"),
                              QStringLiteral("A Wav file needs to opened before rendering."));
         return false;
     }
-    if (!readable(loadedFilename)) {
+    if (!readable(path)) {
         QMessageBox::warning(this, QStringLiteral("File Could Not be Loaded"),
-                             QStringLiteral("The file ") + loadedFilename + QStringLiteral(" could not be loaded."));
+                             QStringLiteral("The file ") + path + QStringLiteral(" could not be loaded."));
         return false;
     }
     return true;
@@ -527,6 +537,8 @@ void Sonoquill::SaveRecording()
     if (!writeWav16(path, RECORDCHANNELS, RECORDRATE, *fullrecording))
         QMessageBox::warning(this, QStringLiteral("File Not Saved"),
                              QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
+    else
+        savedRecording = path;
 }
 
 // ---- Folders, files and image output
@@ -620,6 +632,16 @@ void Sonoquill::saveAsImage()
     if (!writeImage(canvasSnapshot().toImage(), path))
         QMessageBox::warning(this, QStringLiteral("File Not Saved"),
                              QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
+}
+
+void Sonoquill::exportVideo()
+{
+    // With no file loaded, a recording saved in this session takes its place.
+    const QString source = loadedFilename.isEmpty() ? savedRecording : loadedFilename;
+    if (!checkSoundFile(source))
+        return;
+    VideoExport::start(this, {source, algorithmNum->currentIndex() + 1, selectedChunkSize(), canvas->zoomfactor,
+                              canvas->center, canvas->backgroundcolor});
 }
 
 void Sonoquill::printImage()
