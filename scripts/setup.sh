@@ -22,6 +22,8 @@ packages=(
   cmake make g++ pkg-config git
   qtbase5-dev qtbase5-dev-tools portaudio19-dev libfftw3-dev
   libgtest-dev libbenchmark-dev
+  # video export: FFmpeg's libraries (Debian's carry libx264, libvpx and libopus)
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   # run: a virtual X server when there is no display, and a font for the widgets
   xvfb xauth fonts-dejavu-core
   # tests: real sound devices (PulseAudio null sink, ALSA pulse and file plugins),
