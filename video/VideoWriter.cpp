@@ -88,6 +88,9 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
     const AlgorithmInfo *algorithm = algorithmByNumber(settings.algorithm);
     if (!algorithm)
         return failed(QStringLiteral("There is no algorithm %1.").arg(settings.algorithm));
+    if (settings.fps < 1 || settings.fps > 240 || settings.crf < 0 || settings.crf > 51 || settings.chunkSize < 1)
+        return failed(QStringLiteral("A video needs 1 to 240 frames per second, a quality from 0 to 51 and chunks "
+                                     "of at least one frame."));
     const QSize size = settings.size;
     if (size.width() < 2 || size.height() < 2 || size.width() % 2 || size.height() % 2)
         return failed(QStringLiteral("A video of %1x%2 pixels cannot be made: each side must be even.")

@@ -46,7 +46,8 @@ const char *description =
     "in their shortest exact form; a value that is not finite is written as null.\n"
     "\n"
     "Exit status: 0 when every input was rendered and saved, 1 when an input could not be loaded,\n"
-    "an output could not be written or a video encoder is missing (the other inputs are still rendered), 2 for a usage error.";
+    "an output could not be written or a video encoder is missing (the other inputs are still\n"
+    "rendered), 2 for a usage error.";
 
 struct Failure {
     QString reason;
