@@ -19,12 +19,16 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -114,11 +118,30 @@ bool encodeStill(const QImage &still, const QString &wav, const QString &out)
     return encoder.finish();
 }
 
-double secondsOf(const std::function<bool()> &work, bool &ok)
+// Processor time of the whole process (every thread, the encoders' included), in seconds. On a
+// shared machine it changes far less with the load than the wall time does.
+double processorSeconds()
 {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Cost {
+    double wall = 0;      // seconds
+    double processor = 0; // seconds
+    double peakMb = 0;
+};
+
+void measure(const std::function<bool()> &work, Cost &cost, bool &ok)
+{
+    resetPeakMemory();
+    const double processorStart = processorSeconds();
     const auto start = std::chrono::steady_clock::now();
     ok = work() && ok;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cost.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cost.processor += processorSeconds() - processorStart;
+    cost.peakMb = std::max(cost.peakMb, peakMemoryMb());
 }
 
 } // namespace
@@ -137,7 +160,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_video: could not write %s\n", qPrintable(wav));
         return 1;
     }
-    const QImage still = finishedPicture(wav);
+    const QImage stillImage = finishedPicture(wav);
     const qint64 frames = VideoWriter::frameCount(static_cast<qint64>(minutes) * 60 * rate, rate, fps);
     std::printf("%d min Illuminate Snake at %d, %dx%d, %d fps: %lld frames, sound file %.0f MB\n", minutes, chunkSize,
                 size.width(), size.height(), fps, static_cast<long long>(frames),
@@ -151,29 +174,23 @@ int main(int argc, char *argv[])
     const VideoWriter writer(settings);
 
     bool ok = true;
-    double stillSeconds = 0;
-    double growingSeconds = 0;
-    double stillPeak = 0;
-    double growingPeak = 0;
+    Cost still;
+    Cost growing;
     for (int round = 0; round < rounds; ++round) {
-        resetPeakMemory();
-        stillSeconds += secondsOf([&] { return encodeStill(still, wav, dir.filePath(QStringLiteral("still.mp4"))); }, ok);
-        stillPeak = std::max(stillPeak, peakMemoryMb());
-        resetPeakMemory();
-        growingSeconds += secondsOf([&] {
+        measure([&] { return encodeStill(stillImage, wav, dir.filePath(QStringLiteral("still.mp4"))); }, still, ok);
+        measure([&] {
             return writer.write(wav, dir.filePath(QStringLiteral("growing.mp4"))).outcome ==
                    VideoWriter::Outcome::Written;
-        }, ok);
-        growingPeak = std::max(growingPeak, peakMemoryMb());
+        }, growing, ok);
     }
     if (!ok) {
         std::fprintf(stderr, "bench_video: a video could not be written\n");
         return 1;
     }
-    std::printf("still image, encoded      %8.1f s  (%.0f frames/s)  peak memory %.0f MB\n", stillSeconds / rounds,
-                frames * rounds / stillSeconds, stillPeak);
-    std::printf("growing picture, written  %8.1f s  (%.0f frames/s)  peak memory %.0f MB\n", growingSeconds / rounds,
-                frames * rounds / growingSeconds, growingPeak);
-    std::printf("ratio growing / still     %8.2f  (target 1.3 or less)\n", growingSeconds / stillSeconds);
+    for (const auto &[name, cost] : {std::pair{"still image, encoded    ", still}, std::pair{"growing picture, written", growing}})
+        std::printf("%s  wall %7.1f s (%4.0f frames/s)  processor %7.1f s  peak memory %.0f MB\n", name,
+                    cost.wall / rounds, frames * rounds / cost.wall, cost.processor / rounds, cost.peakMb);
+    std::printf("ratio growing / still     wall %.2f, processor %.2f  (target 1.3 or less)\n",
+                growing.wall / still.wall, growing.processor / still.processor);
     return 0;
 }
