@@ -303,7 +303,7 @@ void TestMainWindow::menus_data()
     QTest::newRow("Image") << 2 << "&Image"
                            << QStringList{"copyImage_act", "saveImage_act", "-", "printImage_act",
                                           "printPreviewImage_act", "-", "resetCenter_act", "resetZoom_act",
-                                          "resetCenterZoom_act", "-"};
+                                          "resetCenterZoom_act", "-", "?Export &Video..."};
     QTest::newRow("Help") << 3 << "&Help" << QStringList{"help_about_act", "website_link"};
 }
 

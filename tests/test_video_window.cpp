@@ -1,4 +1,4 @@
-// Image > Export Video in the real window: the menu entry, the settings and file dialogs, the video
+// Image > Export Video in the real window: the settings and file dialogs, the video
 // written off the GUI thread from the loaded file or a saved recording while the window's own
 // picture stays as it was, Cancel, and the boxes for a missing, unreadable or unwritable file.
 
@@ -14,8 +14,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QMenu>
-#include <QMenuBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -134,7 +132,6 @@ class TestVideoWindow : public QObject {
 
 private slots:
     void initTestCase();
-    void menuEntryComesLast();
     void exports_data();
     void exports();
     void refusals_data();
@@ -151,25 +148,6 @@ void TestVideoWindow::initTestCase()
     VideoEncoder::silenceLibraryLog();
     toneWav = dir.filePath(QStringLiteral("tone.wav"));
     QVERIFY(writeWav(toneWav, toneFile(1.5)));
-}
-
-void TestVideoWindow::menuEntryComesLast()
-{
-    Sonoquill window;
-    QMenu *image = nullptr;
-    for (QAction *menu : window.menuBar()->actions())
-        if (menu->text() == QLatin1String("&Image"))
-            image = menu->menu();
-    QVERIFY(image);
-    const QList<QAction *> actions = image->actions();
-    QCOMPARE(actions.back()->text(), QStringLiteral("Export &Video..."));
-    QStringList before;
-    for (QAction *action : actions.mid(0, actions.size() - 1))
-        before << (action->isSeparator() ? QStringLiteral("|") : action->text());
-    QCOMPARE(before, (QStringList{QStringLiteral("Copy &Image"), QStringLiteral("Save Image &As..."),
-                                  QStringLiteral("|"), QStringLiteral("&Print..."), QStringLiteral("Print Pre&view..."),
-                                  QStringLiteral("|"), window.resetCenter_act->text(), window.resetZoom_act->text(),
-                                  window.resetCenterZoom_act->text(), QStringLiteral("|")}));
 }
 
 void TestVideoWindow::exports_data()
