@@ -47,7 +47,7 @@
 Sonoquill::Sonoquill() : QMainWindow(nullptr)
 {
     setAcceptDrops(true);
-    version = QStringLiteral("1.1.1");
+    version = QStringLiteral(SONOQUILL_VERSION);
     program_title = QStringLiteral("Sonoquill");
     if (QStyleFactory::keys().contains(QStringLiteral("Fusion")))
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

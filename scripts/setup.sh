@@ -24,6 +24,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   # video export: FFmpeg's libraries (Debian's carry libx264, libvpx and libopus)
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  # build: the SVG writer that tools/make_icons uses for the scalable application icon
+  libqt5svg5-dev
   # run: a virtual X server when there is no display, and a font for the widgets
   xvfb xauth fonts-dejavu-core
   # tests: real sound devices (PulseAudio null sink, ALSA pulse and file plugins),
@@ -33,6 +35,9 @@ packages=(
   clang libclang-rt-14-dev llvm
   # tests: rasterising printed PDF pages
   poppler-utils
+  # install and package (packaging/): desktop entry and AppStream validators, man page
+  # rendering, and the tools CPack's DEB generator uses (dpkg-shlibdeps, file)
+  desktop-file-utils appstream man-db groff-base dpkg-dev file
 )
 
 missing=()

@@ -584,10 +584,11 @@ void TestMainWindow::aboutBox()
     QCOMPARE(replies.answered(), 1);
     QCOMPARE(replies.boxes.size(), 1);
     const SeenBox &box = replies.boxes.constFirst();
-    QCOMPARE(box.title, QStringLiteral("Sonoquill  Version 1.1.1"));
+    // The project's one version, set in CMakeLists.txt.
+    QCOMPARE(box.title, QStringLiteral("Sonoquill  Version " SONOQUILL_VERSION));
     const QStringList lines = box.text.split(QLatin1Char('\n'));
     QVERIFY2(lines.size() >= 2, qPrintable(box.text));
-    QCOMPARE(lines[1], QStringLiteral("Version 1.1.1"));
+    QCOMPARE(lines[1], QStringLiteral("Version " SONOQUILL_VERSION));
     QCOMPARE(box.buttonCount, 1);
     QCOMPARE(box.parent.data(), &w);
 }

@@ -1,12 +1,14 @@
-// make_icons: draws Sonoquill's toolbar glyphs and window logo with QPainter and
-// writes them as PNG files.
+// make_icons: draws Sonoquill's toolbar glyphs, window logo and application icon
+// with QPainter and writes them as PNG and SVG files.
 //
-//   QT_QPA_PLATFORM=offscreen make_icons <repository>/icons
+//   QT_QPA_PLATFORM=offscreen make_icons <repository>/icons <repository>/packaging/icons
 //
-// Writes <dir>/48x48/*.png (48x48 toolbar glyphs) and <dir>/Logo-Blackv2.png
-// (256x256 window icon). Every glyph is drawn on a 48-unit grid with one stroke
-// weight, round caps and joins, rounded corners and the small palette below, so
-// the set reads as one family. Backgrounds are transparent.
+// Writes <icons>/48x48/*.png (48x48 toolbar glyphs) and <icons>/Logo-Blackv2.png
+// (256x256 window icon), and the logo again as the desktop's application icon:
+// <application icons>/NxN.png for the sizes of the hicolor theme and
+// <application icons>/scalable.svg. Every glyph is drawn on a 48-unit grid with
+// one stroke weight, round caps and joins, rounded corners and the small palette
+// below, so the set reads as one family. Backgrounds are transparent.
 
 #include <QColor>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QSvgGenerator>
 #include <QTextStream>
 
 #include <algorithm>
@@ -422,7 +425,9 @@ void halfWave(QPainterPath &path, QPointF from, QPointF to, double amp)
 
 // A sound wave entering from the left, swelling as it travels and turning into
 // a broad brush stroke that sweeps over and breaks up into dry bristle marks.
-void drawLogo(QPainter &p)
+// Drawn on a 256-unit grid; `pixels` is the side of the output, so the thin
+// start of the wave stays at least 1.5 pixels wide in the small icon sizes.
+void drawLogo(QPainter &p, int pixels)
 {
     const double s = 256.0;
     const QColor tile(0x14, 0x15, 0x19);
@@ -447,7 +452,8 @@ void drawLogo(QPainter &p)
         const double len = std::hypot(d.x(), d.y());
         return QPointF(-d.y() / len, d.x() / len);
     };
-    auto width = [&](double t) { return 6.5 + 29.0 * smoothstep(0.45, 0.8, t); };
+    const double thinnest = std::max(6.5, 1.5 * s / pixels);
+    auto width = [&](double t) { return thinnest + 29.0 * smoothstep(0.45, 0.8, t); };
 
     QLinearGradient ink(QPointF(0, 0), QPointF(s, 0));
     ink.setColorAt(0.0, signal);
@@ -507,20 +513,44 @@ bool render(const QString &path, int size, double units, const std::function<voi
     return ok;
 }
 
+// The logo as a scalable drawing on its 256-unit grid.
+bool renderSvg(const QString &path)
+{
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(256, 256));
+    svg.setViewBox(QRectF(0, 0, 256, 256));
+    svg.setTitle(QStringLiteral("Sonoquill"));
+    svg.setDescription(QStringLiteral("A sound wave turning into a brush stroke"));
+    QPainter p;
+    bool ok = p.begin(&svg);
+    if (ok) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        drawLogo(p, 256);
+        ok = p.end();
+    }
+    QTextStream(stderr) << (ok ? "wrote " : "FAILED ") << path << '\n';
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = QGuiApplication::arguments();
-    if (args.size() != 2) {
-        QTextStream(stderr) << "usage: make_icons <output folder, e.g. icons>\n";
+    if (args.size() != 3) {
+        QTextStream(stderr) << "usage: make_icons <icons folder, e.g. icons> "
+                               "<application icons folder, e.g. packaging/icons>\n";
         return 2;
     }
     const QDir out(args.at(1));
-    if (!out.mkpath(QStringLiteral("48x48"))) {
-        QTextStream(stderr) << "cannot create " << out.filePath(QStringLiteral("48x48")) << '\n';
-        return 1;
+    const QDir appOut(args.at(2));
+    for (const QString &path : {out.filePath(QStringLiteral("48x48")), appOut.path()}) {
+        if (!QDir().mkpath(path)) {
+            QTextStream(stderr) << "cannot create " << path << '\n';
+            return 1;
+        }
     }
 
     struct Glyph {
@@ -553,6 +583,11 @@ int main(int argc, char **argv)
         const QString file = out.filePath(QStringLiteral("48x48/%1.png").arg(QLatin1String(g.name)));
         ok = render(file, 48, 48.0, g.draw) && ok;
     }
-    ok = render(out.filePath(QStringLiteral("Logo-Blackv2.png")), 256, 256.0, drawLogo) && ok;
+    const auto logo = [](int pixels) { return [pixels](QPainter &p) { drawLogo(p, pixels); }; };
+    ok = render(out.filePath(QStringLiteral("Logo-Blackv2.png")), 256, 256.0, logo(256)) && ok;
+    // The sizes the desktop's hicolor theme looks in, from menus to software centres.
+    for (int pixels : {16, 32, 48, 64, 128, 256})
+        ok = render(appOut.filePath(QStringLiteral("%1x%1.png").arg(pixels)), pixels, 256.0, logo(pixels)) && ok;
+    ok = renderSvg(appOut.filePath(QStringLiteral("scalable.svg"))) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+// Runs a program as a separate process, to its end, for the tests that check installed programs.
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// One finished run of a program.
+struct ProgramRun {
+    bool finished = false; // started and ended normally, not crashed
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs `program` to its end in `workingDirectory` (the current one when empty) with the test's
+// own environment plus `extra`.
+ProgramRun runProgram(const QString &program, const QStringList &arguments,
+                      const QProcessEnvironment &extra = QProcessEnvironment(),
+                      const QString &workingDirectory = QString());
