@@ -38,6 +38,8 @@ packages=(
   # install and package (packaging/): desktop entry and AppStream validators, man page
   # rendering, and the tools CPack's DEB generator uses (dpkg-shlibdeps, file)
   desktop-file-utils appstream man-db groff-base dpkg-dev file
+  # tests: watching the installed window open its icons
+  strace
 )
 
 missing=()

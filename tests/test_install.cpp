@@ -1,16 +1,19 @@
 // The installation: `cmake --install` of this build tree into a temporary DESTDIR, then the installed
 // files as the desktop reads them (desktop-file-validate, appstreamcli, man), the installed
-// sonoquill-render rendering a generated file, and the installed window finding its icons from
-// another working directory.
+// sonoquill-render rendering a generated file, and the installed window opening its icons from
+// another working directory (watched with strace).
 
 #include "support/InstalledFiles.h"
 #include "support/ProgramRun.h"
 #include "support/WavFixtures.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -18,6 +21,9 @@
 #include <QtTest>
 
 #include <algorithm>
+
+#include <signal.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -117,6 +123,73 @@ ProgramRun readManPage(const QString &path)
                       environmentWith({{QStringLiteral("MANWIDTH"), QStringLiteral("80")},
                                        {QStringLiteral("MANPAGER"), QStringLiteral("cat")},
                                        {QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")}}));
+}
+
+// The icons the window opens as it starts, relative to its icons folder, as the source tree holds
+// them: the window icon and the menu and toolbar icons. The record button's other face is loaded
+// only while recording.
+QStringList windowIcons()
+{
+    const QDir icons(QDir(sourceDir).filePath(QStringLiteral("icons")));
+    QStringList names = icons.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    for (const QString &name : QDir(icons.filePath(QStringLiteral("48x48"))).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        if (name != QLatin1String("Record-Stop.png"))
+            names << QStringLiteral("48x48/") + name;
+    return names;
+}
+
+// One file open of a traced program: the path as the program named it, and whether it succeeded.
+struct OpenCall {
+    QString path;
+    bool opened = false;
+};
+
+// What an `strace -f -e trace=openat,open -o LOG` log shows so far.
+struct OpenTrace {
+    qint64 programPid = 0;   // the program strace started: the first process in the log; 0 before any line
+    QVector<OpenCall> opens; // in the order they returned
+    QString programEnd;      // as strace puts it: "exited with 0", "killed by SIGTERM"; empty while it runs
+};
+
+// Reads the complete lines of the log; a call another thread interrupted ("... <unfinished ...>",
+// later "<... openat resumed>) = 5") is joined again.
+OpenTrace readOpenTrace(const QString &log)
+{
+    QFile file(log);
+    OpenTrace trace;
+    if (!file.open(QIODevice::ReadOnly))
+        return trace;
+    QString text = QString::fromUtf8(file.readAll());
+    text.truncate(text.lastIndexOf(QLatin1Char('\n')) + 1);
+    static const QRegularExpression lineForm(QStringLiteral("^(\\d+) +(.*)$"));
+    static const QRegularExpression callForm(
+        QStringLiteral("^open(?:at)?\\((?:[^,\"]*, )?\"((?:[^\"\\\\]|\\\\.)*)\", .*\\) = (-?\\d+)"));
+    const QLatin1String unfinished(" <unfinished ...>");
+    const QLatin1String resumed("resumed>");
+    QHash<qint64, QString> interrupted;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = lineForm.match(line);
+        if (!match.hasMatch())
+            continue;
+        const qint64 pid = match.captured(1).toLongLong();
+        QString call = match.captured(2);
+        if (trace.programPid == 0)
+            trace.programPid = pid;
+        if (pid == trace.programPid && call.startsWith(QLatin1String("+++ ")) && call.endsWith(QLatin1String(" +++"))) {
+            trace.programEnd = call.mid(4, call.size() - 8);
+            continue;
+        }
+        if (call.endsWith(unfinished)) {
+            interrupted.insert(pid, call.chopped(unfinished.size()));
+            continue;
+        }
+        if (call.startsWith(QLatin1String("<... ")))
+            call = interrupted.take(pid) + call.mid(call.indexOf(resumed) + resumed.size());
+        const QRegularExpressionMatch open = callForm.match(call);
+        if (open.hasMatch())
+            trace.opens.push_back({open.captured(1), open.captured(2).toInt() >= 0});
+    }
+    return trace;
 }
 
 } // namespace
@@ -383,26 +456,30 @@ void TestInstall::installedWindowFindsItsIcons_data()
 {
     QTest::addColumn<QString>("layout");
     QTest::addColumn<bool>("iconsInWorkingDirectory");
-    QTest::addColumn<int>("expectedExit");
     QTest::addColumn<QString>("expectedFolder"); // "prefix": the installation's; "cwd": the working directory's
+    QTest::addColumn<bool>("expectOpened");      // whether the opens there succeed
 
-    QTest::newRow("installed") << "installed" << false << 0 << "prefix";
+    QTest::newRow("installed") << "installed" << false << "prefix" << true;
     // The installation's own icons win over any the working directory holds.
-    QTest::newRow("working directory has icons too") << "installed" << true << 0 << "prefix";
+    QTest::newRow("working directory has icons too") << "installed" << true << "prefix" << true;
     // Moved as a whole, the installation still finds its data beside its programs.
-    QTest::newRow("moved to another prefix") << "moved" << false << 0 << "prefix";
-    QTest::newRow("program without its data") << "bare" << false << 1 << "cwd";
+    QTest::newRow("moved to another prefix") << "moved" << false << "prefix" << true;
+    // Nothing installed to find: the window falls back to the working directory, which has no icons.
+    QTest::newRow("program without its data") << "bare" << false << "cwd" << false;
 }
 
-// The installed window, started under the offscreen platform from another working directory,
-// reports through its self-check (SONOQUILL_CHECK_ICONS) which folder its icons came from and
-// whether each toolbar icon loaded.
+// The installed window, watched from outside: started under the offscreen platform from another
+// working directory with strace logging its file opens, it must open every icon of its toolbar,
+// menus and window from one folder and from no other, and still be running once it has.
 void TestInstall::installedWindowFindsItsIcons()
 {
     QFETCH(QString, layout);
     QFETCH(bool, iconsInWorkingDirectory);
-    QFETCH(int, expectedExit);
     QFETCH(QString, expectedFolder);
+    QFETCH(bool, expectOpened);
+
+    const QStringList icons = windowIcons();
+    QVERIFY(icons.size() > 10);
 
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
@@ -419,24 +496,62 @@ void TestInstall::installedWindowFindsItsIcons()
     QVERIFY(QDir().mkpath(cwd));
     if (iconsInWorkingDirectory)
         QVERIFY(copyTree(QDir(prefix).filePath(QStringLiteral("share/sonoquill")), cwd, {QStringLiteral("icons/")}));
+    const QString folder = expectedFolder == QLatin1String("prefix")
+                               ? QDir::cleanPath(QDir(where).filePath(QStringLiteral("share/sonoquill/icons")))
+                               : cwd + QStringLiteral("/icons");
 
-    const ProgramRun check = runProgram(QDir(where).filePath(QStringLiteral("bin/sonoquill")), {},
-                                        environmentWith({{QStringLiteral("SONOQUILL_CHECK_ICONS"), QStringLiteral("1")},
-                                                         {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}),
-                                        cwd);
-    QVERIFY2(check.finished, qPrintable(check.err));
-    QVERIFY2(check.exitCode == expectedExit, qPrintable(check.out + check.err));
+    const QString log = root + QStringLiteral("/opens.log");
+    QProcess traced;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    traced.setProcessEnvironment(environment);
+    traced.setWorkingDirectory(cwd);
+    traced.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    traced.start(QStringLiteral("strace"), {QStringLiteral("-f"), QStringLiteral("-e"), QStringLiteral("trace=openat,open"),
+                                            QStringLiteral("-o"), log, QStringLiteral("--"),
+                                            QDir(where).filePath(QStringLiteral("bin/sonoquill"))});
+    QVERIFY2(traced.waitForStarted(-1), qPrintable(traced.errorString()));
 
-    QStringList lines = check.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY(!lines.isEmpty());
-    const QString folder = expectedFolder == QLatin1String("prefix") ? QDir(where).filePath(QStringLiteral("share/sonoquill/icons"))
-                                                                     : cwd + QStringLiteral("/icons");
-    QCOMPARE(lines.takeFirst(), QStringLiteral("icons\t") + QDir::cleanPath(folder));
-    // The window icon and the twelve actions of the toolbar.
-    QCOMPARE(lines.size(), 13);
-    const QString state = expectedExit == 0 ? QStringLiteral("ok\t") : QStringLiteral("missing\t");
-    for (const QString &line : lines)
-        QVERIFY2(line.startsWith(state), qPrintable(line));
+    // Polls the log until each icon's open shows in it, the program ends, or a generous deadline
+    // passes on a busy machine.
+    const auto notYetSeen = [&](const QVector<OpenCall> &opens) {
+        QStringList missing;
+        for (const QString &icon : icons) {
+            const QString path = folder + QLatin1Char('/') + icon;
+            if (std::none_of(opens.begin(), opens.end(),
+                             [&](const OpenCall &open) { return open.path == path && open.opened == expectOpened; }))
+                missing << icon;
+        }
+        return missing;
+    };
+    QStringList missing = icons;
+    const QDeadlineTimer deadline(60 * 1000);
+    while (!missing.isEmpty() && !deadline.hasExpired() && !traced.waitForFinished(200))
+        missing = notYetSeen(readOpenTrace(log).opens);
+    const OpenTrace trace = readOpenTrace(log);
+    missing = notYetSeen(trace.opens);
+    // strace leaves a program it started running when strace itself is terminated, so the
+    // program gets the signal.
+    if (traced.state() == QProcess::Running && trace.programPid > 0)
+        ::kill(pid_t(trace.programPid), SIGTERM);
+    if (!traced.waitForFinished(30 * 1000))
+        traced.kill();
+    traced.waitForFinished(-1);
+    const QString errors = QString::fromLocal8Bit(traced.readAllStandardError());
+    const OpenTrace whole = readOpenTrace(log);
+
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not %1 in %2: %3\n%4")
+                                               .arg(expectOpened ? QStringLiteral("opened") : QStringLiteral("tried"),
+                                                    folder, missing.join(QLatin1Char(' ')), errors)));
+    // Ended by the signal, so it was running when the icons had been opened.
+    QVERIFY2(whole.programEnd == QLatin1String("killed by SIGTERM"), qPrintable(whole.programEnd + QLatin1Char('\n') + errors));
+    // No icon opened from anywhere else: not the working directory's copies, not the source tree's.
+    QStringList elsewhere;
+    for (const OpenCall &open : whole.opens)
+        if (open.opened && !open.path.startsWith(folder + QLatin1Char('/'))
+            && std::any_of(icons.begin(), icons.end(), [&](const QString &icon) { return open.path.endsWith(QLatin1Char('/') + icon); }))
+            elsewhere << open.path;
+    QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestInstall)

@@ -2,8 +2,8 @@
 # Tries the Debian package on this machine, as a user would: installs it with apt-get (which
 # fetches its dependencies), runs both installed programs, and removes it again.
 #   sudo bash tools/try_package.sh [sonoquill_VERSION_amd64.deb]
-# Without an argument it builds the package first (tools/build_package.sh). Needs root, and a
-# machine where no other sonoquill package is installed. Run by hand; the test suite checks the
+# Without an argument it builds the package first (tools/build_package.sh). Needs root, strace, and
+# a machine where no other sonoquill package is installed. Run by hand; the test suite checks the
 # package's files and fields without installing it (tests/test_package.cpp).
 set -euo pipefail
 
@@ -51,8 +51,38 @@ perl -e '
 sonoquill-render -a 7 -c 4096 --size 320x200 -o tone.png tone.wav
 file tone.png
 
-step "sonoquill, from $work, finding its icons under /usr/share/sonoquill"
-SONOQUILL_CHECK_ICONS=1 QT_QPA_PLATFORM=offscreen sonoquill
+step "sonoquill, from $work, opening its icons from /usr/share/sonoquill"
+# Watched from outside: started offscreen under strace, the window must open every icon the package
+# installs (but the record button's other face, which it loads only while recording) within a
+# minute, and still be running then.
+grep -E '^/usr/share/sonoquill/icons/.*\.png$' "$work/files" | grep -v '/Record-Stop\.png$' >"$work/icons"
+QT_QPA_PLATFORM=offscreen strace -f -e trace=openat,open -o "$work/opens.log" sonoquill &
+tracer=$!
+missing=unknown
+for _ in $(seq 60); do
+  sleep 1
+  missing="$(while read -r icon; do
+    grep -F "\"$icon\"" "$work/opens.log" | grep -qE '\) = [0-9]+$' || echo "$icon"
+  done <"$work/icons")"
+  if [ -z "$missing" ] || ! kill -0 "$tracer" 2>/dev/null; then
+    break
+  fi
+done
+running=0
+program="$(awk 'NR == 1 { print $1 }' "$work/opens.log")"
+if [ -n "$program" ] && kill -TERM "$program" 2>/dev/null; then
+  running=1
+fi
+wait "$tracer" || true
+if [ -n "$missing" ]; then
+  printf 'try_package.sh: not opened: %s\n' $missing >&2
+  exit 1
+fi
+if [ "$running" -ne 1 ]; then
+  echo "try_package.sh: sonoquill ended by itself" >&2
+  exit 1
+fi
+echo "opened $(wc -l <"$work/icons") icons"
 man -P cat sonoquill-render | head -n 5
 
 step "remove"
