@@ -4,6 +4,7 @@
 #include "app/FolderListing.h"
 #include "app/ImageOutput.h"
 #include "app/PictureExportCommand.h"
+#include "app/VideoExport.h"
 #include "brush/RandomSource.h"
 #include "canvas/ObjectListViewer.h"
 #include "canvas/SafeFile.h"
@@ -209,6 +210,10 @@ void Sonoquill::createMenu()
     exportPicture_act->setStatusTip(QStringLiteral("Export the picture at any size as PNG, JPEG, BMP, SVG or PDF."));
     connect(exportPicture_act, &QAction::triggered, this, &Sonoquill::exportPicture);
 
+    exportVideo_act = new QAction(QStringLiteral("Export &Video..."), this);
+    exportVideo_act->setStatusTip(QStringLiteral("Export a video of the picture growing with the sound."));
+    connect(exportVideo_act, &QAction::triggered, this, &Sonoquill::exportVideo);
+
     resetCenter_act = makeAction(QStringLiteral("Reset Center"), QStringLiteral("icons/48x48/Center.png"),
                                  QStringLiteral("Reset the center to the origin."));
     connect(resetCenter_act, &QAction::triggered, canvas, &ObjectListViewer::resetCenter);
@@ -247,7 +252,7 @@ void Sonoquill::createMenu()
     imageMenu->addSeparator();
     imageMenu->addActions({resetCenter_act, resetZoom_act, resetCenterZoom_act});
     imageMenu->addSeparator();
-    imageMenu->addAction(exportPicture_act);
+    imageMenu->addActions({exportPicture_act, exportVideo_act});
 
     QMenu *helpMenu = bar->addMenu(QStringLiteral("&Help"));
     helpMenu->addActions({help_about_act, website_link});
@@ -376,14 +381,19 @@ void Sonoquill::openFile()
 
 bool Sonoquill::checkFile()
 {
-    if (loadedFilename.isEmpty()) {
+    return checkSoundFile(loadedFilename);
+}
+
+bool Sonoquill::checkSoundFile(const QString &path)
+{
+    if (path.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("File Not Opened"),
                              QStringLiteral("A Wav file needs to opened before rendering."));
         return false;
     }
-    if (!readable(loadedFilename)) {
+    if (!readable(path)) {
         QMessageBox::warning(this, QStringLiteral("File Could Not be Loaded"),
-                             QStringLiteral("The file ") + loadedFilename + QStringLiteral(" could not be loaded."));
+                             QStringLiteral("The file ") + path + QStringLiteral(" could not be loaded."));
         return false;
     }
     return true;
@@ -546,6 +556,8 @@ void Sonoquill::SaveRecording()
     if (!writeWav16(path, RECORDCHANNELS, RECORDRATE, *fullrecording))
         QMessageBox::warning(this, QStringLiteral("File Not Saved"),
                              QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
+    else
+        savedRecording = path;
 }
 
 // ---- Folders, files and image output
@@ -644,6 +656,16 @@ void Sonoquill::saveAsImage()
 void Sonoquill::exportPicture()
 {
     PictureExportCommand::run(this, rl, *canvas, runRecipe);
+}
+
+void Sonoquill::exportVideo()
+{
+    // With no file loaded, a recording saved in this session takes its place.
+    const QString source = loadedFilename.isEmpty() ? savedRecording : loadedFilename;
+    if (!checkSoundFile(source))
+        return;
+    VideoExport::start(this, {source, algorithmNum->currentIndex() + 1, selectedChunkSize(), canvas->zoomfactor,
+                              canvas->center, canvas->backgroundcolor});
 }
 
 void Sonoquill::printImage()

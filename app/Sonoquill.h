@@ -85,10 +85,15 @@ public:
     QAction *help_about_act = nullptr;
     QAction *website_link = nullptr;
     QAction *exportPicture_act = nullptr;
+    QAction *exportVideo_act = nullptr;
 
     QString resource_path(const QString &relativePath) const;
     void updateProgramWindowTitle();
     bool checkFile();
+    // The loaded file's check, for any sound file: the same boxes when it is missing or unreadable.
+    bool checkSoundFile(const QString &path);
+    // The recording saved last in this session; Export Video uses it when no file is loaded.
+    QString savedRecording;
     // The chunk size the chunk-size combo selects.
     int selectedChunkSize() const;
     // Stopped workers that have not ended yet.
@@ -117,6 +122,7 @@ public slots:
     void printPreviewImage();
     void printPreview(QPrinter *printer);
     void exportPicture();
+    void exportVideo();
 
 signals:
     // A worker has ended and the window has taken note (its handle cleared if it was the current one).

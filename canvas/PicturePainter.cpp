@@ -42,10 +42,15 @@ void PicturePainter::paint(QPainter &qp, const RenderList &rl, const QColor &bac
     // the lock while it draws: a big picture takes long to paint, and a worker waiting that long to
     // append would let the sound output run dry.
     const std::vector<ShapeRecord> records = rl.snapshot();
-    qp.fillRect(0, 0, w, h, backgroundcolor);
+    paintBackground(qp, backgroundcolor);
     for (const ShapeRecord &record : records)
         renderRecord(qp, record);
     paintBorder(qp);
+}
+
+void PicturePainter::paintBackground(QPainter &qp, const QColor &backgroundcolor) const
+{
+    qp.fillRect(0, 0, w, h, backgroundcolor);
 }
 
 void PicturePainter::paintBorder(QPainter &qp) const

@@ -21,7 +21,10 @@ public:
     // One full paint pass: fills the background, draws every record the list holds when the pass
     // begins, in list order, and a one-pixel black border.
     void paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor);
-    // The pass's last step: the one-pixel black border along the outermost pixels.
+    // The two ends of a pass, for painters that draw the records themselves: the background fills
+    // every pixel; the border, the one-pixel black frame along the outermost pixels, goes over
+    // whatever records lie under it.
+    void paintBackground(QPainter &qp, const QColor &backgroundcolor) const;
     void paintBorder(QPainter &qp) const;
 
     // For vector devices (SVG, PDF): a triangle becomes one polygon, filled or outlined, instead of

@@ -24,6 +24,8 @@ packages=(
   # build: SVG pictures (QSvgGenerator) and reading them back in tests (QSvgRenderer)
   libqt5svg5-dev
   libgtest-dev libbenchmark-dev
+  # video export: FFmpeg's libraries (Debian's carry libx264, libvpx and libopus)
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   # build: the SVG writer that tools/make_icons uses for the scalable application icon
   libqt5svg5-dev
   # run: a virtual X server when there is no display, and a font for the widgets

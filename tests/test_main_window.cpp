@@ -57,6 +57,7 @@ QAction *actionNamed(Sonoquill &w, const QString &name)
         {"help_about_act", &Sonoquill::help_about_act},
         {"website_link", &Sonoquill::website_link},
         {"exportPicture_act", &Sonoquill::exportPicture_act},
+        {"exportVideo_act", &Sonoquill::exportVideo_act},
     };
     if (name == QLatin1String("Exit")) {
         for (QAction *action : w.findChildren<QAction *>())
@@ -74,7 +75,8 @@ QStringList itemNames(Sonoquill &w, const QList<QAction *> &items)
     const QStringList all{"file_open_act", "properties_act", "render_act", "play_act", "stop_act", "Exit",
                           "record_act", "stoprecord_act", "saverecording_act", "copyImage_act", "saveImage_act",
                           "printImage_act", "printPreviewImage_act", "resetCenter_act", "resetZoom_act",
-                          "resetCenterZoom_act", "help_about_act", "website_link", "exportPicture_act"};
+                          "resetCenterZoom_act", "help_about_act", "website_link", "exportPicture_act",
+                          "exportVideo_act"};
     QStringList names;
     for (QAction *item : items) {
         if (item->isSeparator()) {
@@ -304,7 +306,7 @@ void TestMainWindow::menus_data()
     QTest::newRow("Image") << 2 << "&Image"
                            << QStringList{"copyImage_act", "saveImage_act", "-", "printImage_act",
                                           "printPreviewImage_act", "-", "resetCenter_act", "resetZoom_act",
-                                          "resetCenterZoom_act", "-", "exportPicture_act"};
+                                          "resetCenterZoom_act", "-", "exportPicture_act", "exportVideo_act"};
     QTest::newRow("Help") << 3 << "&Help" << QStringList{"help_about_act", "website_link"};
 }
 

@@ -828,6 +828,9 @@ void TestRenderCommand::overwrites_data()
     QTest::newRow("recipe over the image")
         << none << QStringList{"-o", "%run/same.png", "--recipe", "%run/same.png", "%dots"}
         << "The recipe %run/same.png would overwrite the image %run/same.png.";
+    QTest::newRow("video through a link to the input")
+        << QStringList{"alias.mp4", "%dots"} << QStringList{"--video", "%run/alias.mp4", "%dots"}
+        << "The video %run/alias.mp4 would overwrite the input %dots.";
     QTest::newRow("two inputs, one image name")
         << none << QStringList{"%dots", "%dir/sub/dots.wav"} << "The image dots.png would overwrite the image dots.png.";
     QTest::newRow("image through a link to the input")

@@ -41,6 +41,8 @@ std::optional<QString> findOverwrite(const RenderOptions &options)
         outputs.push_back({QStringLiteral("analysis"), options.analysisPath});
     if (!options.recipePath.isEmpty())
         outputs.push_back({QStringLiteral("recipe"), options.recipePath});
+    if (!options.videoPath.isEmpty())
+        outputs.push_back({QStringLiteral("video"), options.videoPath});
 
     // Inputs may name one file twice (it is rendered twice); an output may name nothing taken.
     QHash<QString, Named> taken;

@@ -12,7 +12,7 @@
 // their targets are equal.
 QString canonicalTarget(const QString &path);
 
-// Checks that no output of the invocation (images, shape list, analysis, recipe) names an input or
-// another output, after links are resolved; the one-line reason when one does. Nothing is
-// rendered or written then.
+// Checks that no output of the invocation (images, shape list, analysis, recipe, video) names an
+// input or another output, after links are resolved; the one-line reason when one does. Nothing
+// is rendered or written then.
 std::optional<QString> findOverwrite(const RenderOptions &options);

@@ -2,6 +2,7 @@
 
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
+#include "video/VideoEncoder.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -10,11 +11,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
 constexpr double minZoom = 1.0;
 constexpr double maxZoom = 1000.0;
+constexpr int maxFps = 240;
+constexpr int maxCrf = 51;
 
 const char *description =
     "Renders WAV files into pictures without a window, with the same algorithms as Sonoquill.\n"
@@ -42,6 +46,11 @@ const char *description =
     "the recipe, then in the current folder, unless one is given. An input whose SHA-256 differs\n"
     "from the recipe's is refused.\n"
     "\n"
+    "Video: --video OUT.mp4 writes a video of the picture growing in time with the sound of the one\n"
+    "input, with the sound (H.264 and AAC in .mp4 or .mkv, VP9 and Opus in .webm); --size defaults\n"
+    "to 1280x720 and its sides must be even. --video is the only output: no -o, --shapes or\n"
+    "--analysis with it.\n"
+    "\n"
     "--shapes and --analysis take a single input. Shape lines read\n"
     "  {\"kind\":2,\"geometry\":[cx,cy,rad],\"fill\":true,\"color\":[r,g,b,a]}\n"
     "(kinds 0 point, 1 line, 2 circle, 3 rectangle, 4 triangle; points and lines carry no fill),\n"
@@ -50,9 +59,10 @@ const char *description =
     "\n"
     "Exit status: 0 when every input was rendered and saved; 1 when an input could not be loaded,\n"
     "did not match its recipe, or an output could not be written (the other inputs are still\n"
-    "rendered), when a recipe could not be read, or when an output would overwrite an input or\n"
-    "another output (then nothing is rendered); 2 for a usage error: an option, its value or the\n"
-    "number of inputs not understood. Every failure is told in one line on standard error.";
+    "rendered), when a recipe could not be read, when a video encoder is missing, or when an output\n"
+    "would overwrite an input or another output (then nothing is rendered); 2 for a usage error: an\n"
+    "option, its value or the number of inputs not understood. Every failure is told in one line on\n"
+    "standard error.";
 
 struct Failure {
     QString reason;
@@ -95,6 +105,16 @@ std::optional<QPointF> parseCenter(const QString &text)
     if (!x || !y)
         return std::nullopt;
     return QPointF(*x, *y);
+}
+
+// A whole number in [low, high].
+std::optional<int> parseBounded(const QString &text, int low, int high)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
 }
 
 std::optional<std::uint64_t> parseSeed(const QString &text)
@@ -206,6 +226,17 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         QStringLiteral("from-recipe"),
         QStringLiteral("Paint again from a recipe: a recipe JSON file or a PNG or SVG picture carrying one."),
         QStringLiteral("FILE"));
+    const QCommandLineOption videoOption(
+        QStringLiteral("video"),
+        QStringLiteral("Write a video of the picture growing with the sound instead of an image; format by suffix "
+                       "(.mp4, .mkv, .webm)."),
+        QStringLiteral("OUT.mp4"));
+    const QCommandLineOption fpsOption(QStringLiteral("fps"),
+                                       QStringLiteral("Video frames per second, 1 to 240. Default 30."),
+                                       QStringLiteral("N"));
+    const QCommandLineOption crfOption(QStringLiteral("crf"),
+                                       QStringLiteral("Video quality, 0 (best) to 51. Default 23."),
+                                       QStringLiteral("N"));
     const QCommandLineOption listOption(QStringLiteral("list-algorithms"),
                                         QStringLiteral("List the algorithms with their chunk sizes and exit."));
     const QCommandLineOption listFormatsOption(QStringLiteral("list-formats"),
@@ -214,7 +245,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addOptions({algorithmOption, chunkOption, outputOption, sizeOption, zoomOption, centerOption,
                        backgroundOption, transparentOption, seedOption, shapesOption, analysisOption, recipeOption,
-                       fromRecipeOption, listOption, listFormatsOption});
+                       fromRecipeOption, videoOption, fpsOption, crfOption, listOption, listFormatsOption});
     parser.addPositionalArgument(QStringLiteral("INPUT.wav"), QStringLiteral("The WAV files to render."),
                                  QStringLiteral("INPUT.wav [INPUT.wav ...]"));
 
@@ -348,6 +379,46 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     options.shapesPath = parser.value(shapesOption);
     options.analysisPath = parser.value(analysisOption);
     options.recipePath = parser.value(recipeOption);
+
+    if (parser.isSet(videoOption)) {
+        options.videoPath = parser.value(videoOption);
+        if (!VideoEncoder::containerForPath(options.videoPath))
+            return fail(QStringLiteral("--video takes a file ending in .mp4, .mkv or .webm, not \"%1\".")
+                            .arg(options.videoPath));
+        if (options.inputs.size() > 1)
+            return fail(QStringLiteral("--video takes a single input."));
+        for (const QCommandLineOption *other : {&outputOption, &shapesOption, &analysisOption, &recipeOption})
+            if (parser.isSet(*other))
+                return fail(QStringLiteral("--video is the only output; drop --%1.").arg(other->names().constLast()));
+        if (options.transparent)
+            return fail(QStringLiteral("A video cannot have a transparent background."));
+        if (!parser.isSet(sizeOption))
+            options.size = QSize(1280, 720);
+        if (options.size.width() % 2 || options.size.height() % 2)
+            return fail(QStringLiteral("A video's --size needs even sides, not %1x%2.")
+                            .arg(options.size.width())
+                            .arg(options.size.height()));
+    }
+    for (const auto &[option, field, low, high] : {std::tuple{&fpsOption, &options.fps, 1, maxFps},
+                                                   std::tuple{&crfOption, &options.crf, 0, maxCrf}}) {
+        if (!parser.isSet(*option))
+            continue;
+        const QString name = option->names().constFirst();
+        if (options.videoPath.isEmpty())
+            return fail(QStringLiteral("--%1 needs --video.").arg(name));
+        const std::optional<int> value = parseBounded(parser.value(*option), low, high);
+        if (!value)
+            return fail(QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\".")
+                            .arg(name)
+                            .arg(low)
+                            .arg(high)
+                            .arg(parser.value(*option)));
+        *field = *value;
+    }
+    if (!options.videoPath.isEmpty()) {
+        command.action = ParsedCommand::Render;
+        return command;
+    }
 
     const bool outputGiven = parser.isSet(outputOption);
     if (outputGiven && parser.value(outputOption).isEmpty())

@@ -7,6 +7,8 @@
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
 #include "canvas/SafeFile.h"
+#include "video/VideoEncoder.h"
+#include "video/VideoWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,13 +40,13 @@ public:
         if (shown)
             printTo(stderr, QStringLiteral("\r%1: analysing").arg(name));
     }
-    // On the worker thread, once per chunk drawn.
-    void update(int drawn, int chunks)
+    // Once per step done (a chunk drawn, a frame encoded), on the thread that does it.
+    void update(qint64 done, qint64 steps, const QString &stage)
     {
-        const int percent = static_cast<int>(100LL * drawn / chunks);
+        const int percent = static_cast<int>(100 * done / steps);
         if (shown && percent != lastPercent) {
             lastPercent = percent;
-            printTo(stderr, QStringLiteral("\r%1: drawing %2%   ").arg(name).arg(percent));
+            printTo(stderr, QStringLiteral("\r%1: %2 %3%   ").arg(name, stage).arg(percent));
         }
     }
     // A finished input keeps its line; a failed one gives it up to the message that follows.
@@ -118,7 +120,7 @@ bool renderInput(const RenderOptions &options, int i)
                               ? QStringLiteral("[%1/%2] %3").arg(i + 1).arg(options.inputs.size()).arg(input)
                               : input);
     RenderJob job({options.algorithm, options.chunkSize, options.seed},
-                  [&progress](int drawn, int chunks) { progress.update(drawn, chunks); });
+                  [&progress](int drawn, int chunks) { progress.update(drawn, chunks, QStringLiteral("drawing")); });
     QString error;
     const bool rendered = job.run(input, &error);
     progress.finish(rendered);
@@ -164,12 +166,39 @@ bool renderInput(const RenderOptions &options, int i)
     return ok;
 }
 
+int renderVideo(const RenderOptions &options)
+{
+    const QString &input = options.inputs.constFirst();
+    ProgressLine progress(input);
+    VideoWriter::Settings settings;
+    settings.algorithm = options.algorithm;
+    settings.chunkSize = options.chunkSize;
+    settings.seed = options.seed;
+    settings.size = options.size;
+    settings.fps = options.fps;
+    settings.crf = options.crf;
+    settings.zoom = options.zoom;
+    settings.center = options.center;
+    settings.background = options.background;
+    const VideoWriter writer(settings, [&progress](qint64 done, qint64 frames) {
+        progress.update(done, frames, QStringLiteral("encoding"));
+    });
+    const VideoWriter::Result result = writer.write(input, options.videoPath);
+    const bool written = result.outcome == VideoWriter::Outcome::Written;
+    progress.finish(written);
+    if (!written)
+        report(result.message);
+    return written ? 0 : 1;
+}
+
 int renderAll(const RenderOptions &options)
 {
     if (const std::optional<QString> overwrite = findOverwrite(options)) {
         report(*overwrite);
         return 1;
     }
+    if (!options.videoPath.isEmpty())
+        return renderVideo(options);
     if (!options.outputFolder.isEmpty() && !QDir().mkpath(options.outputFolder)) {
         report(QStringLiteral("The folder %1 could not be created.").arg(options.outputFolder));
         return 1;
@@ -193,6 +222,7 @@ void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &messag
 int main(int argc, char *argv[])
 {
     qInstallMessageHandler(qtMessage);
+    VideoEncoder::silenceLibraryLog();
     // Painting needs a GUI application but no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "video/VideoWriter.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+class QWidget;
+
+// Image > Export Video: asks for the size, frame rate and file, then writes the video on a thread
+// of its own, with a brush and render list of its own, so the window's picture and runs go on
+// untouched. A progress dialog (not modal) shows the frames done and offers Cancel.
+// Lives on the GUI thread as a child of the window; its thread only posts to it. Destroying it
+// (the window closing) cancels the export and waits for the thread.
+class VideoExport : public QObject {
+    Q_OBJECT
+public:
+    // What the window contributes: the sound file and its picture's algorithm, chunk size and view.
+    struct Source {
+        QString soundPath;
+        int algorithm = 1;
+        int chunkSize = 16384;
+        double zoom = 1.0;     // [1, 1000]
+        QPointF center{0, 0};  // picture units
+        QColor background{Qt::white};
+    };
+
+    // Runs the settings and file dialogs and starts the export; nullptr when either is cancelled.
+    // The sound file must have been checked by the caller.
+    static VideoExport *start(QWidget *window, const Source &source);
+
+    ~VideoExport() override;
+
+    QProgressDialog *progressDialog() const { return progress; }
+
+signals:
+    // The export has ended (after the failure box, if any, was closed); it deletes itself next.
+    void finished(VideoWriter::Outcome outcome);
+
+private:
+    VideoExport(QWidget *window, const VideoWriter::Settings &settings, const QString &soundPath,
+                const QString &videoPath);
+    void ended(const VideoWriter::Result &result);
+
+    QPointer<QWidget> window;
+    QPointer<QProgressDialog> progress; // a child of the window, which may delete it first
+    std::atomic<bool> cancel{false};
+    std::thread worker;
+};

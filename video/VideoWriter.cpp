@@ -1,0 +1,188 @@
+#include "video/VideoWriter.h"
+
+#include "brush/AlgorithmCatalogue.h"
+#include "brush/PaintBrush.h"
+#include "canvas/PicturePainter.h"
+#include "canvas/RenderList.h"
+#include "canvas/SafeFile.h"
+#include "sound/ChunkAnalysis.h"
+#include "sound/FftAnalyser.h"
+#include "sound/WavFrameReader.h"
+#include "sound/WavReader.h"
+#include "video/VideoEncoder.h"
+
+#include <QImage>
+#include <QIODevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+bool cancelled(const std::atomic<bool> *cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// The file's chunk analysis, read chunk by chunk so the samples never sit in memory whole; the
+// same entries and levels a run computes from the file read whole. False when a chunk cannot be
+// read or `cancel` was set.
+bool analyse(WavFrameReader &reader, int chunkSize, FrequencyList &freqlist, std::vector<double> &SpectList,
+             const std::atomic<bool> *cancel)
+{
+    WavData chunk;
+    chunk.channels = reader.channels();
+    chunk.sampleWidth = reader.sampleWidth();
+    chunk.sampleRate = reader.sampleRate();
+    chunk.frames = chunkSize;
+    const qint64 chunks = reader.frameCount() / chunkSize;
+    const qint64 chunkBytes = static_cast<qint64>(chunkSize) * reader.blockAlign();
+    FftAnalyser analyser;
+    FrequencyList entry;
+    std::vector<double> level;
+    for (qint64 j = 0; j < chunks; ++j) {
+        if (cancelled(cancel))
+            return false;
+        const QByteArray bytes = reader.readFrames(chunkSize);
+        if (bytes.size() != chunkBytes)
+            return false;
+        chunk.bytes.assign(bytes.begin(), bytes.end());
+        analyseChunks(chunk, chunkSize, analyser, entry, level);
+        freqlist.push_back(std::move(entry.front()));
+        SpectList.push_back(level.front());
+    }
+    return true;
+}
+
+} // namespace
+
+VideoWriter::VideoWriter(Settings videoSettings, Progress onProgress)
+    : settings(std::move(videoSettings)), progress(std::move(onProgress))
+{
+}
+
+qint64 VideoWriter::frameCount(qint64 soundFrames, int sampleRate, int fps)
+{
+    return std::max<qint64>(1, (soundFrames * fps + sampleRate - 1) / sampleRate);
+}
+
+qint64 VideoWriter::chunksBefore(qint64 frame, int chunkSize, int sampleRate, int fps)
+{
+    // index × chunkSize / sampleRate < frame / fps, in whole numbers.
+    const qint64 step = static_cast<qint64>(chunkSize) * fps;
+    return (frame * sampleRate + step - 1) / step;
+}
+
+VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &videoPath,
+                                       const std::atomic<bool> *cancel) const
+{
+    const auto failed = [](const QString &message) { return Result{Outcome::Failed, message}; };
+    const QString cannotLoad = QStringLiteral("The file %1 could not be loaded.").arg(soundPath);
+    const QString cannotSave = QStringLiteral("The file %1 could not be saved.").arg(videoPath);
+
+    const std::optional<VideoEncoder::Container> container = VideoEncoder::containerForPath(videoPath);
+    if (!container)
+        return failed(QStringLiteral("The video %1 needs the suffix .mp4, .mkv or .webm.").arg(videoPath));
+    const AlgorithmInfo *algorithm = algorithmByNumber(settings.algorithm);
+    if (!algorithm)
+        return failed(QStringLiteral("There is no algorithm %1.").arg(settings.algorithm));
+    if (settings.fps < 1 || settings.fps > 240 || settings.crf < 0 || settings.crf > 51 || settings.chunkSize < 1)
+        return failed(QStringLiteral("A video needs 1 to 240 frames per second, a quality from 0 to 51 and chunks "
+                                     "of at least one frame."));
+    const QSize size = settings.size;
+    if (size.width() < 2 || size.height() < 2 || size.width() % 2 || size.height() % 2)
+        return failed(QStringLiteral("A video of %1x%2 pixels cannot be made: each side must be even.")
+                          .arg(size.width())
+                          .arg(size.height()));
+
+    WavFrameReader reader;
+    if (!reader.open(soundPath))
+        return failed(cannotLoad);
+    auto freqlist = std::make_shared<FrequencyList>();
+    std::vector<double> SpectList;
+    if (!analyse(reader, settings.chunkSize, *freqlist, SpectList, cancel)) {
+        if (cancelled(cancel))
+            return Result{Outcome::Cancelled, {}};
+        return failed(cannotLoad);
+    }
+    // The same reader now streams the sound into the video.
+    reader.rewind();
+
+    RenderList rl;
+    PaintBrush paintbrush(rl);
+    if (algorithm->reset)
+        (paintbrush.*(algorithm->reset))();
+    if (settings.seed)
+        paintbrush.seedRandom(*settings.seed);
+    paintbrush.currentAlgorithm = settings.algorithm;
+    paintbrush.resetlistlinks(freqlist);
+
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return failed(QStringLiteral("An image of %1x%2 pixels could not be made.").arg(size.width()).arg(size.height()));
+
+    const int rate = reader.sampleRate();
+    const qint64 soundFrames = reader.frameCount();
+    const qint64 chunks = static_cast<qint64>(freqlist->size());
+    const qint64 frames = frameCount(soundFrames, rate, settings.fps);
+
+    QString failure; // set when the reason is more than the file not being written
+    const bool written = writeSafely(videoPath, [&](QIODevice &device) {
+        VideoEncoder encoder;
+        const VideoEncoder::Sound sound{reader.channels(), reader.sampleWidth(), rate};
+        if (const std::optional<QString> refused =
+                encoder.open(device, *container, {size, settings.fps, settings.crf}, sound)) {
+            failure = *refused;
+            return false;
+        }
+
+        // One painter through the whole video, as one pass keeps one painter through its records.
+        QPainter qp(&canvas);
+        PicturePainter painter(size.width(), size.height(), settings.zoom, settings.center);
+        painter.paintBackground(qp, settings.background);
+        qint64 drawn = 0;
+        qint64 soundFed = 0;
+        for (qint64 k = 0; k < frames; ++k) {
+            if (cancelled(cancel))
+                return false;
+            const bool last = k + 1 == frames;
+            const qint64 due = last ? chunks : std::min(chunks, chunksBefore(k, settings.chunkSize, rate, settings.fps));
+            for (; drawn < due; ++drawn)
+                paintbrush.draw((*freqlist)[static_cast<size_t>(drawn)], static_cast<int>(drawn),
+                                SpectList[static_cast<size_t>(drawn)]);
+            {
+                const auto guard = rl.lock();
+                for (int i = 0; i < rl.length(); ++i)
+                    painter.renderRecord(qp, *rl.get(i));
+            }
+            rl.clear();
+            painter.paintBorder(qp);
+            if (!encoder.addFrame(canvas))
+                return false;
+
+            // The sound up to the end of this frame's time goes in beside it.
+            const qint64 soundDue = last ? soundFrames : std::min(soundFrames, (k + 1) * rate / settings.fps);
+            if (soundDue > soundFed) {
+                const QByteArray block = reader.readFrames(soundDue - soundFed);
+                if (block.size() != (soundDue - soundFed) * reader.blockAlign()) {
+                    failure = cannotLoad;
+                    return false;
+                }
+                if (!encoder.addSound(block.constData(), soundDue - soundFed))
+                    return false;
+                soundFed = soundDue;
+            }
+            if (progress)
+                progress(k + 1, frames);
+        }
+        return encoder.finish();
+    });
+
+    if (written)
+        return Result{Outcome::Written, {}};
+    if (cancelled(cancel))
+        return Result{Outcome::Cancelled, {}};
+    return failed(failure.isEmpty() ? cannotSave : failure);
+}
