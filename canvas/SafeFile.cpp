@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,8 +29,15 @@ public:
         m_pending.clear();
         return !m_failed;
     }
-    // Bytes go out in the order they are written; there is no going back.
-    bool isSequential() const override { return true; }
+    // A muxer goes back to fill in sizes it knows only at the end: a seek writes out what is
+    // buffered first, so the bytes land where they were written.
+    bool seek(qint64 position) override
+    {
+        if (!drain() || ::lseek(m_fd, position, SEEK_SET) < 0)
+            return false;
+        return QIODevice::seek(position);
+    }
+    qint64 size() const override { return std::max(m_end, pos()); }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -37,6 +45,7 @@ protected:
     {
         if (m_failed || (m_pending.size() + size > kBufferSize && !drain()))
             return -1;
+        m_end = std::max(m_end, pos() + size);
         if (size >= kBufferSize)
             return writeOut(data, size) ? size : -1;
         m_pending.append(data, static_cast<int>(size));
@@ -64,6 +73,7 @@ private:
     }
 
     int m_fd;
+    qint64 m_end = 0; // one past the furthest byte written
     QByteArray m_pending;
     bool m_failed = false;
 };

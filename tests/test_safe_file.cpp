@@ -80,6 +80,7 @@ private slots:
     void symbolicLinks_data();
     void symbolicLinks();
     void permissionsKept();
+    void seekBackToPatch();
 };
 
 void TestSafeFile::fullDisk_data()
@@ -194,6 +195,26 @@ void TestSafeFile::permissionsKept()
     QVERIFY(writeWav16(fresh, 2, 44100, QByteArray(16, '\1')));
     QVERIFY(::stat(QFile::encodeName(fresh).constData(), &st) == 0);
     QCOMPARE(st.st_mode & 0777, 0666u & ~mask);
+}
+
+// A muxer writes its data, goes back to fill in a size it knows only at the end, then goes on at
+// the end: the bytes land where they were written, buffered or not.
+void TestSafeFile::seekBackToPatch()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("video.mp4"));
+    const QByteArray body(200 * 1024, 'x'); // more than the writer buffers
+    QVERIFY(writeSafely(path, [&](QIODevice &device) {
+        device.write("size????");
+        device.write(body);
+        const qint64 end = device.pos();
+        if (device.size() != end || !device.seek(4))
+            return false;
+        device.write("1234");
+        return device.seek(end) && device.write("tail") == 4 && device.size() == end + 4;
+    }));
+    QCOMPARE(contentsOf(path), QByteArray("size1234") + body + "tail");
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)

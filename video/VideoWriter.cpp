@@ -6,9 +6,7 @@
 #include "canvas/RenderList.h"
 #include "canvas/SafeFile.h"
 #include "sound/ChunkAnalysis.h"
-#include "sound/FftAnalyser.h"
 #include "sound/WavFrameReader.h"
-#include "sound/WavReader.h"
 #include "video/VideoEncoder.h"
 
 #include <QImage>
@@ -24,36 +22,6 @@ namespace {
 bool cancelled(const std::atomic<bool> *cancel)
 {
     return cancel && cancel->load(std::memory_order_relaxed);
-}
-
-// The file's chunk analysis, read chunk by chunk so the samples never sit in memory whole; the
-// same entries and levels a run computes from the file read whole. False when a chunk cannot be
-// read or `cancel` was set.
-bool analyse(WavFrameReader &reader, int chunkSize, FrequencyList &freqlist, std::vector<double> &SpectList,
-             const std::atomic<bool> *cancel)
-{
-    WavData chunk;
-    chunk.channels = reader.channels();
-    chunk.sampleWidth = reader.sampleWidth();
-    chunk.sampleRate = reader.sampleRate();
-    chunk.frames = chunkSize;
-    const qint64 chunks = reader.frameCount() / chunkSize;
-    const qint64 chunkBytes = static_cast<qint64>(chunkSize) * reader.blockAlign();
-    FftAnalyser analyser;
-    FrequencyList entry;
-    std::vector<double> level;
-    for (qint64 j = 0; j < chunks; ++j) {
-        if (cancelled(cancel))
-            return false;
-        const QByteArray bytes = reader.readFrames(chunkSize);
-        if (bytes.size() != chunkBytes)
-            return false;
-        chunk.bytes.assign(bytes.begin(), bytes.end());
-        analyseChunks(chunk, chunkSize, analyser, entry, level);
-        freqlist.push_back(std::move(entry.front()));
-        SpectList.push_back(level.front());
-    }
-    return true;
 }
 
 } // namespace
@@ -102,13 +70,11 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
         return failed(cannotLoad);
     auto freqlist = std::make_shared<FrequencyList>();
     std::vector<double> SpectList;
-    if (!analyse(reader, settings.chunkSize, *freqlist, SpectList, cancel)) {
-        if (cancelled(cancel))
-            return Result{Outcome::Cancelled, {}};
-        return failed(cannotLoad);
+    switch (analyseFile(soundPath, settings.chunkSize, *freqlist, SpectList, cancel)) {
+    case AnalysisOutcome::Done: break;
+    case AnalysisOutcome::Abandoned: return Result{Outcome::Cancelled, {}};
+    case AnalysisOutcome::Unreadable: return failed(cannotLoad);
     }
-    // The same reader now streams the sound into the video.
-    reader.rewind();
 
     RenderList rl;
     PaintBrush paintbrush(rl);
