@@ -87,10 +87,12 @@ void TestExportWindow::menuPlacement()
         if (menu->text() == QLatin1String("&Image"))
             image = menu->menu();
     QVERIFY(image);
+    // Only the new commands follow it: Export Picture, then Export Video.
     const QList<QAction *> items = image->actions();
-    QCOMPARE(items.constLast(), window.exportPicture_act);
+    const int exportAt = items.indexOf(window.exportPicture_act);
+    QVERIFY(items.indexOf(window.resetCenterZoom_act) < exportAt);
+    QCOMPARE(items.mid(exportAt), (QList<QAction *>{window.exportPicture_act, window.exportVideo_act}));
     QCOMPARE(window.exportPicture_act->text(), QStringLiteral("&Export Picture..."));
-    QVERIFY(items.indexOf(window.resetCenterZoom_act) < items.indexOf(window.exportPicture_act));
 }
 
 void TestExportWindow::dialogDefaultsAndScales()
