@@ -10,6 +10,7 @@
 #include "canvas/SafeFile.h"
 #include "sound/FileRun.h"
 #include "sound/RecordingRun.h"
+#include "sound/RegularFile.h"
 #include "sound/WavFrameReader.h"
 #include "sound/WavReader.h"
 #include "sound/WavWriter.h"
@@ -461,7 +462,7 @@ void Sonoquill::startFileRun(bool playmusic)
     // A seed drawn for the run and kept, so that an exported picture can be painted again.
     Recipe recipe;
     recipe.source = QFileInfo(loadedFilename).fileName();
-    recipe.sha256 = fileSha256(loadedFilename).value_or(QByteArray());
+    recipe.sha256 = regularFileSha256(loadedFilename).value_or(QByteArray());
     recipe.algorithm = parameters.algorithm;
     recipe.algorithmName = algorithmNum->currentText();
     recipe.chunkSize = parameters.chunkSize;

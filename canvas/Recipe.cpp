@@ -3,7 +3,6 @@
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -218,15 +217,4 @@ std::optional<Recipe> Recipe::read(const QString &path, QString *error)
     if (suffix == QLatin1String("svg"))
         return readSvg(path, error);
     return readJsonFile(path, error);
-}
-
-std::optional<QByteArray> fileSha256(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return std::nullopt;
-    return hash.result().toHex();
 }

@@ -49,7 +49,3 @@ struct Recipe {
     // picture (its <metadata>). std::nullopt with a one-line reason when it holds none.
     static std::optional<Recipe> read(const QString &path, QString *error);
 };
-
-// The file's SHA-256 as 64 lowercase hex digits; std::nullopt when it cannot be read. Reads in
-// blocks, so any size of file takes little memory.
-std::optional<QByteArray> fileSha256(const QString &path);

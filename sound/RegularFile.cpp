@@ -1,5 +1,6 @@
 #include "sound/RegularFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <cerrno>
@@ -43,4 +44,15 @@ bool openRegularFile(QFile &file, const QString &path, QString *error)
         return refuse(error, file.errorString());
     }
     return true;
+}
+
+std::optional<QByteArray> regularFileSha256(const QString &path)
+{
+    QFile file;
+    if (!openRegularFile(file, path))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return std::nullopt;
+    return hash.result().toHex();
 }

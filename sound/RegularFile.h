@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 class QFile;
 
@@ -10,3 +13,7 @@ class QFile;
 // is checked again, so a file swapped for a FIFO between the check and the open is refused too.
 // False with a one-line reason in `error` when given. Any thread.
 bool openRegularFile(QFile &file, const QString &path, QString *error = nullptr);
+
+// The SHA-256 of a regular file (opened as above) as 64 lowercase hex digits; std::nullopt when it
+// cannot be read. Reads in blocks, so any size of file takes little memory.
+std::optional<QByteArray> regularFileSha256(const QString &path);

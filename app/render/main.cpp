@@ -7,6 +7,7 @@
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
 #include "canvas/SafeFile.h"
+#include "sound/RegularFile.h"
 #include "video/VideoEncoder.h"
 #include "video/VideoWriter.h"
 
@@ -107,7 +108,7 @@ bool renderInput(const RenderOptions &options, int i)
 {
     const QString &input = options.inputs[i];
     // The hash goes into the recipe; a recipe's input must match it before anything is drawn.
-    const std::optional<QByteArray> sha256 = fileSha256(input);
+    const std::optional<QByteArray> sha256 = regularFileSha256(input);
     if (!sha256) {
         report(QStringLiteral("The file %1 could not be loaded.").arg(input));
         return false;
