@@ -1,5 +1,7 @@
 #include "app/ExportPictureDialog.h"
 
+#include "canvas/ViewWindow.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -37,7 +39,7 @@ ExportPictureDialog::ExportPictureDialog(QWidget *parent, QSize canvasSize, doub
     transparentBox = new QCheckBox(QStringLiteral("Transparent background"), this);
 
     zoomBox = new QDoubleSpinBox(this);
-    zoomBox->setRange(1, 1000);
+    zoomBox->setRange(minZoom, maxZoom);
     zoomBox->setDecimals(4);
     zoomBox->setValue(zoom);
     const auto coordinate = [this](double value) {

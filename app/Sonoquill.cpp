@@ -11,8 +11,7 @@
 #include "sound/FileRun.h"
 #include "sound/RecordingRun.h"
 #include "sound/RegularFile.h"
-#include "sound/WavFrameReader.h"
-#include "sound/WavReader.h"
+#include "sound/SoundFileCheck.h"
 #include "sound/WavWriter.h"
 
 #include <QAction>
@@ -358,20 +357,13 @@ Sonoquill::~Sonoquill()
 
 // ---- Loading and checking a sound file
 
-// A file is readable when it can be read whole and opened for frames.
-static bool readable(const QString &path)
-{
-    WavFrameReader reader;
-    return readWavWhole(path).has_value() && reader.open(path);
-}
-
 void Sonoquill::openFile()
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Wav File"), QString(),
                                                       QStringLiteral("Wav Files (*.wav);;All Files (*.*)"));
     if (path.isEmpty())
         return;
-    if (!readable(path)) {
+    if (!isReadableSoundFile(path)) {
         QMessageBox::warning(this, QStringLiteral("File Not Loaded"),
                              QStringLiteral("The file ") + path + QStringLiteral(" could not be loaded."));
         return;
@@ -392,7 +384,7 @@ bool Sonoquill::checkSoundFile(const QString &path)
                              QStringLiteral("A Wav file needs to opened before rendering."));
         return false;
     }
-    if (!readable(path)) {
+    if (!isReadableSoundFile(path)) {
         QMessageBox::warning(this, QStringLiteral("File Could Not be Loaded"),
                              QStringLiteral("The file ") + path + QStringLiteral(" could not be loaded."));
         return false;

@@ -1,5 +1,6 @@
 #include "brush/ColorfulVoid.h"
 
+#include "brush/ChunkScales.h"
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
 
@@ -14,16 +15,7 @@ namespace {
 // starts near 15 just above 10000 and climbs towards 30 (the jumps at both ends are intended).
 double weightedFreqVal(double level)
 {
-    if (level >= 200000)
-        return 15;
-    if (level <= 10000)
-        return 30;
-    return (level - 10000) / 190000 * 15 + 15;
-}
-
-ShapeRecord filledTriangle(const BrushTriangle &t, const QColor &col)
-{
-    return PaintBrush::makeTriangle(t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y, true, col);
+    return levelRamp(level, 30, 15, 15, 15);
 }
 
 ShapeRecord line(const BrushPoint &a, const BrushPoint &b, const QColor &col)
@@ -36,8 +28,7 @@ ShapeRecord line(const BrushPoint &a, const BrushPoint &b, const QColor &col)
 void colorfulVoid(VoidState &s, std::vector<BrushTriangle> &TriangleList, const FreqEntry &data, double level,
                   RenderList &rl)
 {
-    const double f = data.empty() ? 0.0 : data[0];
-    const int Hue = static_cast<int>(static_cast<long long>(f * 10) % 360);
+    const int Hue = frequencyHue(data);
     const QColor TriCol = QColor::fromHsv(Hue, 255, 130, 255);
     const QColor LineCol = QColor::fromHsv(Hue, 0, 200, 255);
 
@@ -55,7 +46,7 @@ void colorfulVoid(VoidState &s, std::vector<BrushTriangle> &TriangleList, const 
                                                     {C[2], N[2], N[3]},
                                                     {C[3], N[3], N[0]}}};
         for (const BrushTriangle &t : corners)
-            rl.add(filledTriangle(t, TriCol));
+            rl.add(PaintBrush::makeFilledTriangle(t, TriCol));
         for (size_t i = 0; i < 4; ++i)
             rl.add(line(C[i], C[(i + 1) % 4], LineCol));
         TriangleList.insert(TriangleList.end(), corners.begin(), corners.end());
@@ -72,7 +63,7 @@ void colorfulVoid(VoidState &s, std::vector<BrushTriangle> &TriangleList, const 
     const long long last = std::min<long long>(s.replayCounter * 4, static_cast<long long>(TriangleList.size()));
     for (long long j = (s.replayCounter - 1) * 4; j < last; ++j) {
         const BrushTriangle &t = TriangleList[static_cast<size_t>(j)];
-        rl.add(filledTriangle(t, TriCol));
+        rl.add(PaintBrush::makeFilledTriangle(t, TriCol));
         rl.add(line(t[0], t[1], LineCol));
         rl.add(line(t[0], t[2], LineCol));
     }

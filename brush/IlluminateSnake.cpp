@@ -1,5 +1,6 @@
 #include "brush/IlluminateSnake.h"
 
+#include "brush/ChunkScales.h"
 #include "brush/PaintBrush.h"
 
 #include <cmath>
@@ -35,11 +36,7 @@ int ringPosition(double f, double maxFreq)
 
 double circleRadius(double level)
 {
-    if (level >= 200000)
-        return 0.2;
-    if (level <= 10000)
-        return 0.1;
-    return (level - 10000) / 190000 * 0.1 + 0.1;
+    return levelRamp(level, 0.1, 0.1);
 }
 
 // Ten circles, largest and faintest first, so the smaller opaque ones on top make the head glow.

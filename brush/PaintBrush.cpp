@@ -101,6 +101,11 @@ ShapeRecord PaintBrush::makeTriangle(double x1, double y1, double x2, double y2,
     return {Triangle, {x1, y1, x2, y2, x3, y3}, fill, col};
 }
 
+ShapeRecord PaintBrush::makeFilledTriangle(const BrushTriangle &t, const QColor &col)
+{
+    return makeTriangle(t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y, true, col);
+}
+
 // Frequency Dots: one red dot per chunk, left to right in time, height by the mean peak frequency.
 void PaintBrush::algorithm1(const FreqEntry &data, double datapos)
 {

@@ -59,6 +59,7 @@ public:
     static ShapeRecord makeRectangle(double ULx, double ULy, double LRx, double LRy, bool fill, const QColor &col);
     static ShapeRecord makeTriangle(double x1, double y1, double x2, double y2, double x3, double y3, bool fill,
                                     const QColor &col);
+    static ShapeRecord makeFilledTriangle(const BrushTriangle &t, const QColor &col);
 
     // The random source of Sporadic Squares and Triangle Stacker; seeded randomly unless a seed is given.
     void seedRandom(std::uint64_t seed);

@@ -1,5 +1,6 @@
 #include "brush/TriangleStacker.h"
 
+#include "brush/ChunkScales.h"
 #include "brush/PaintBrush.h"
 #include "brush/RandomSource.h"
 #include "canvas/RenderList.h"
@@ -15,16 +16,7 @@ namespace {
 // linear in between.
 double apexHeight(double level)
 {
-    if (level >= 200000)
-        return 0.08;
-    if (level <= 10000)
-        return 0.02;
-    return (level - 10000) / 190000 * 0.06 + 0.02;
-}
-
-ShapeRecord filledTriangle(const BrushTriangle &t, const QColor &col)
-{
-    return PaintBrush::makeTriangle(t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y, true, col);
+    return levelRamp(level, 0.02, 0.06);
 }
 
 bool hasVertex(const BrushTriangle &t, const BrushPoint &p)
@@ -103,7 +95,7 @@ void seed(std::vector<BrushTriangle> &TriangleList, std::vector<BrushEdge> &Line
     LineList.push_back({P2, P3});
     LineList.push_back({P3, P1});
     TriangleList.push_back({P1, P2, P3});
-    rl.add(filledTriangle(TriangleList.back(), col));
+    rl.add(PaintBrush::makeFilledTriangle(TriangleList.back(), col));
 }
 
 // Tries random open edges until one carries a triangle; every edge tried is removed. If every edge
@@ -131,7 +123,7 @@ void grow(std::vector<BrushTriangle> &TriangleList, std::vector<BrushEdge> &Line
                 LineList.push_back({A, *P});
                 LineList.push_back({B, *P});
                 TriangleList.push_back({A, B, *P});
-                rl.add(filledTriangle(TriangleList.back(), col));
+                rl.add(PaintBrush::makeFilledTriangle(TriangleList.back(), col));
                 placed = true;
             }
         }
@@ -149,7 +141,7 @@ void replay(StackerState &s, const std::vector<BrushTriangle> &TriangleList, con
     const long long last = static_cast<long long>(TriangleList.size()) - 1;
     if (s.replayIndex < 0 || s.replayIndex > last)
         s.replayIndex = 0;
-    rl.add(filledTriangle(TriangleList[static_cast<size_t>(s.replayIndex)], col));
+    rl.add(PaintBrush::makeFilledTriangle(TriangleList[static_cast<size_t>(s.replayIndex)], col));
     s.replayIndex += 1;
     if (s.replayIndex > last)
         s.replayIndex = 0;
@@ -194,9 +186,8 @@ bool ValidTriangle(const BrushTriangle &Triangle, const std::vector<BrushTriangl
 void triangleStacker(StackerState &s, std::vector<BrushTriangle> &TriangleList, std::vector<BrushEdge> &LineList,
                      const FreqEntry &data, double level, RandomSource &random, RenderList &rl)
 {
-    const double f = data.empty() ? 0.0 : data[0];
     QColor col;
-    col.setHsv(static_cast<int>(static_cast<long long>(f * 10) % 360), 255, 130, 255);
+    col.setHsv(frequencyHue(data), 255, 130, 255);
 
     if (s.firstCall) {
         seed(TriangleList, LineList, col, rl);

@@ -1,5 +1,6 @@
 #include "brush/Vortex.h"
 
+#include "brush/ChunkScales.h"
 #include "brush/PaintBrush.h"
 
 #include <array>
@@ -21,18 +22,7 @@ QColor lineColour(double f0, double maxFreq)
 // Continuous at both ends of the ramp: 1 up to 10000, then 0.3 more (or less) by 200000.
 double sizeMultiplier(double level, bool growing)
 {
-    if (growing) {
-        if (level >= 200000)
-            return 1.3;
-        if (level <= 10000)
-            return 1;
-        return (level - 10000) / 190000 * 0.3 + 1;
-    }
-    if (level >= 200000)
-        return 0.7;
-    if (level <= 10000)
-        return 1;
-    return 1 - (level - 10000) / 190000 * 0.3;
+    return levelRamp(level, 1, growing ? 0.3 : -0.3);
 }
 
 } // namespace

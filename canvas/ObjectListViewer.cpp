@@ -1,6 +1,7 @@
 #include "canvas/ObjectListViewer.h"
 
 #include "canvas/PicturePainter.h"
+#include "canvas/ViewWindow.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -23,10 +24,10 @@ void ObjectListViewer::paintEvent(QPaintEvent *)
 
 void ObjectListViewer::clampZoom()
 {
-    if (zoomfactor < 1)
-        zoomfactor = 1;
-    if (zoomfactor > 1000)
-        zoomfactor = 1000;
+    if (zoomfactor < minZoom)
+        zoomfactor = minZoom;
+    if (zoomfactor > maxZoom)
+        zoomfactor = maxZoom;
 }
 
 void ObjectListViewer::wheelEvent(QWheelEvent *event)

@@ -2,6 +2,7 @@
 
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
+#include "canvas/ViewWindow.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -186,7 +187,7 @@ std::optional<Recipe> Recipe::fromJson(const QByteArray &json, QString *error)
     r.size = QSize(width.toInt(), height.toInt());
 
     const QJsonValue zoom = o.value(QStringLiteral("zoom"));
-    if (!zoom.isDouble() || !(zoom.toDouble() >= 1.0 && zoom.toDouble() <= 1000.0))
+    if (!zoom.isDouble() || !(zoom.toDouble() >= minZoom && zoom.toDouble() <= maxZoom))
         return bad("zoom");
     r.zoom = zoom.toDouble();
 

@@ -3,11 +3,10 @@
 // libFuzzer's memory limit) it traps when the analysis disagrees with the header, gives an entry
 // or a level it could not have, or differs between one thread and two.
 
+#include "fuzz/FuzzInput.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/WavHeader.h"
 
-#include <QFile>
-#include <QTemporaryFile>
 
 #include <cmath>
 #include <cstddef>
@@ -26,10 +25,8 @@ bool sameBits(const std::vector<double> &a, const std::vector<double> &b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size)
 {
     QTemporaryFile file;
-    if (!file.open())
+    if (!writeFuzzInput(file, bytes, size))
         return 0;
-    file.write(reinterpret_cast<const char *>(bytes), static_cast<qint64>(size));
-    file.flush();
     const std::optional<WavHeader> header = parseWavHeader(file);
     const QString path = file.fileName();
 

@@ -1,10 +1,9 @@
 // libFuzzer target: any bytes as a WAV file through both read operations. Besides the
 // sanitizers' findings it traps when the two operations disagree or a size bound breaks.
 
+#include "fuzz/FuzzInput.h"
 #include "sound/WavFrameReader.h"
 #include "sound/WavReader.h"
-
-#include <QTemporaryFile>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size)
 {
     QTemporaryFile file;
-    if (!file.open())
+    if (!writeFuzzInput(file, bytes, size))
         return 0;
-    file.write(reinterpret_cast<const char *>(bytes), static_cast<qint64>(size));
-    file.flush();
     const QString path = file.fileName();
 
     const std::optional<WavData> whole = readWavWhole(path);

@@ -21,19 +21,17 @@ packages=(
   # build
   cmake make g++ pkg-config git
   qtbase5-dev qtbase5-dev-tools portaudio19-dev libfftw3-dev
-  # build: SVG pictures (QSvgGenerator) and reading them back in tests (QSvgRenderer)
+  # build: SVG pictures (QSvgGenerator), the scalable application icon that tools/make_icons
+  # writes, and reading SVG back in tests (QSvgRenderer)
   libqt5svg5-dev
-  libgtest-dev libbenchmark-dev
   # video export: FFmpeg's libraries (Debian's carry libx264, libvpx and libopus)
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  # build: the SVG writer that tools/make_icons uses for the scalable application icon
-  libqt5svg5-dev
   # run: a virtual X server when there is no display, and a font for the widgets
   xvfb xauth fonts-dejavu-core
-  # tests: real sound devices (PulseAudio null sink, ALSA pulse and file plugins),
-  # clang with its sanitizer and libFuzzer runtimes for the fuzz targets, and
-  # llvm-symbolizer for readable sanitizer reports
-  pulseaudio pulseaudio-utils libasound2-plugins alsa-utils perl
+  # tests: real sound devices (PulseAudio null sink, ALSA pulse and file plugins; perl
+  # writes the harness's test tone), clang with its sanitizer and libFuzzer runtimes for
+  # the fuzz targets, and llvm-symbolizer for readable sanitizer reports
+  pulseaudio pulseaudio-utils libasound2-plugins perl
   clang libclang-rt-14-dev llvm
   # tests: rasterising printed PDF pages
   poppler-utils

@@ -5,13 +5,23 @@
 #   2. build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer on), all tests
 #   3. build-tsan/  ThreadSanitizer, the tests labelled "threaded"
 # then the fuzz targets for 30 s each (fuzz/run_fuzz.sh) when they exist.
-# Exits non-zero when a build, a test or the fuzzing fails. Works from any
+#   bash scripts/test.sh           all of the above
+#   bash scripts/test.sh --quick   the optimised build's tests only (1.), for a quick check while working
+# Exits non-zero when a configure step, a build, a test or the fuzzing fails. Works from any
 # working directory. SONOQUILL_TEST_JOBS sets the build and ctest parallelism.
 set -uo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$repo"
+cd "$repo" || exit 1
 jobs="${SONOQUILL_TEST_JOBS:-$(nproc)}"
+
+quick=0
+for arg in "$@"; do
+  case "$arg" in
+    --quick) quick=1 ;;
+    *) echo "test.sh: unknown argument '$arg'" >&2; exit 2 ;;
+  esac
+done
 
 summary=()
 tests_passed=0
@@ -37,6 +47,17 @@ print_summary() {
     echo "  $line"
   done
   echo "  $(printf '%-30s %5d s' total $((SECONDS - run_started)))"
+}
+
+# Prints the summary and exits with the run's result.
+finish_run() {
+  print_summary
+  echo "tests: $tests_passed passed, $tests_failed failed"
+  if [ "$failures" -ne 0 ]; then
+    echo "test.sh: $failures stage(s) failed"
+    exit 1
+  fi
+  exit 0
 }
 
 # Configures and builds one build tree: dir, then extra cmake arguments; the
@@ -114,6 +135,11 @@ run_ctest build
 status=$?
 finish_stage "tests build/" "$started" "$([ $status -eq 0 ] && echo ok || echo FAILED)"
 
+# --quick ends here: no sanitizer trees, no fuzzing.
+if [ "$quick" -eq 1 ]; then
+  finish_run
+fi
+
 # 2. AddressSanitizer + UndefinedBehaviorSanitizer, everything.
 started=$SECONDS
 say "build: build-asan/ (address,undefined)"
@@ -134,12 +160,16 @@ fi
 # 3. ThreadSanitizer, the threaded tests only (and only their programs are built).
 started=$SECONDS
 say "build: build-tsan/ (thread)"
-cmake -S "$repo" -B "$repo/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONOQUILL_SANITIZE=thread \
-  "${sanitizer_flags[@]}" >/dev/null
-threaded="$(cd "$repo/build-tsan" && ctest -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *//p' | tr '\n' ' ')"
+threaded=""
+if cmake -S "$repo" -B "$repo/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONOQUILL_SANITIZE=thread \
+  "${sanitizer_flags[@]}" >/dev/null; then
+  threaded="$(cd "$repo/build-tsan" && ctest -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *//p' | tr '\n' ' ')"
+else
+  echo "configuring build-tsan/ failed"
+fi
 if [ -z "${threaded// /}" ]; then
-  echo "no test is labelled threaded yet"
-  finish_stage "build build-tsan/" "$started" ok
+  echo "no threaded test to build in build-tsan/"
+  finish_stage "build build-tsan/" "$started" FAILED
 else
   build_targets="$threaded" build_tree build-tsan -DSONOQUILL_SANITIZE=thread "${sanitizer_flags[@]}"
   status=$?
@@ -165,10 +195,4 @@ if [ -f "$repo/fuzz/run_fuzz.sh" ]; then
   fi
 fi
 
-print_summary
-echo "tests: $tests_passed passed, $tests_failed failed"
-if [ "$failures" -ne 0 ]; then
-  echo "test.sh: $failures stage(s) failed"
-  exit 1
-fi
-exit 0
+finish_run

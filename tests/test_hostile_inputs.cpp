@@ -4,6 +4,7 @@
 
 #include "app/FileInformation.h"
 #include "sound/ChunkAnalysis.h"
+#include "sound/SoundFileCheck.h"
 #include "sound/WavFrameReader.h"
 #include "sound/WavReader.h"
 #include "support/FileFaults.h"
@@ -55,15 +56,16 @@ int underMemoryLimit(qint64 room, const std::function<int()> &body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Both read operations and the analysis at chunk size n on one file, in the child. Exit status:
-// 0 all agree and end in order, 1 the operations disagree on readability, 2 the frame counts
-// differ, 3 the analysis disagrees with them, 4 the analysis gave entries it could not have.
+// Both read operations, the file check and the analysis at chunk size n on one file, in the child.
+// Exit status: 0 all agree and end in order, 1 the operations or the file check disagree on
+// readability, 2 the frame counts differ, 3 the analysis disagrees with them, 4 the analysis gave
+// entries it could not have.
 int readEveryWay(const QString &path, int n)
 {
     const std::optional<WavData> whole = readWavWhole(path);
     WavFrameReader reader;
     const bool opened = reader.open(path);
-    if (whole.has_value() != opened)
+    if (whole.has_value() != opened || isReadableSoundFile(path) != opened)
         return 1;
     if (whole && whole->frames != reader.frameCount())
         return 2;
@@ -115,6 +117,7 @@ void TestHostileInputs::specialFiles()
     WavFrameReader reader;
     QVERIFY(!reader.open(path));
     QVERIFY(!reader.isOpen());
+    QVERIFY(!isReadableSoundFile(path));
     FrequencyList entries{{1.0}};
     std::vector<double> levels{1.0};
     QCOMPARE(analyseFile(path, 1024, entries, levels, nullptr, 1), AnalysisOutcome::Unreadable);

@@ -3,7 +3,7 @@
 #include "brush/AlgorithmCatalogue.h"
 #include "brush/RandomSource.h"
 #include "sound/FileRun.h"
-#include "sound/WavFrameReader.h"
+#include "sound/SoundFileCheck.h"
 
 #include <atomic>
 
@@ -15,13 +15,10 @@ RenderJob::RenderJob(Settings runSettings, Progress onProgress)
 
 bool RenderJob::run(const QString &path, QString *error)
 {
-    // The window's test: the file must open for frames as well as read whole; the run reads it whole.
-    {
-        WavFrameReader reader;
-        if (!reader.open(path)) {
-            *error = QStringLiteral("The file %1 could not be loaded.").arg(path);
-            return false;
-        }
+    // The window's file check.
+    if (!isReadableSoundFile(path)) {
+        *error = QStringLiteral("The file %1 could not be loaded.").arg(path);
+        return false;
     }
 
     const AlgorithmInfo *algorithm = algorithmByNumber(settings.algorithm);

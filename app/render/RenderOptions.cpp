@@ -2,6 +2,7 @@
 
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
+#include "canvas/ViewWindow.h"
 #include "video/VideoEncoder.h"
 
 #include <QCommandLineParser>
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr double minZoom = 1.0;
-constexpr double maxZoom = 1000.0;
 constexpr int maxFps = 240;
 constexpr int maxCrf = 51;
 

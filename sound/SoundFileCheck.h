@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Whether PATH is a sound file Sonoquill can use: both read operations succeed on it, opening it
+// for frames (WavFrameReader) and reading it whole (readWavWhole). The whole read is done block
+// by block and kept nowhere, so the check takes little memory whatever the file's size; it fails
+// where reading whole would, except that it never runs out of memory. Any thread.
+bool isReadableSoundFile(const QString &path);

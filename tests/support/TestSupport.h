@@ -1,3 +1,0 @@
-#pragma once
-
-// Shared helpers for the test executables.
