@@ -5,6 +5,7 @@
 #include "app/ImageOutput.h"
 #include "app/PictureExportCommand.h"
 #include "app/VideoExport.h"
+#include "brush/ChunkDrawing.h"
 #include "brush/RandomSource.h"
 #include "canvas/ObjectListViewer.h"
 #include "canvas/SafeFile.h"
@@ -457,12 +458,13 @@ void Sonoquill::startFileRun(bool playmusic)
     if (!checkFile() || workerRunning())
         return;
     playsoundstop = std::make_shared<std::atomic<bool>>(false);
-    FileRun::Parameters parameters{loadedFilename, selectedChunkSize(), algorithmNum->currentIndex() + 1, playmusic};
+    const int algorithm = algorithmNum->currentIndex() + 1;
+    FileRun::Parameters parameters{loadedFilename, selectedChunkSize(), playmusic};
     // A seed drawn for the run and kept, so that an exported picture can be painted again.
     Recipe recipe;
     recipe.source = QFileInfo(loadedFilename).fileName();
     recipe.sha256 = fileSha256(loadedFilename).value_or(QByteArray());
-    recipe.algorithm = parameters.algorithm;
+    recipe.algorithm = algorithm;
     recipe.algorithmName = algorithmNum->currentText();
     recipe.chunkSize = parameters.chunkSize;
     recipe.seed = RandomSource::drawSeed();
@@ -475,7 +477,7 @@ void Sonoquill::startFileRun(bool playmusic)
             SpectList = levels;
         }, Qt::QueuedConnection);
     };
-    startWorker(std::make_shared<FileRun>(parameters, paintbrush, playsoundstop,
+    startWorker(std::make_shared<FileRun>(parameters, drawingWith(paintbrush, algorithm), playsoundstop,
                                           workerHooks(QStringLiteral("Render Stopped")), analysed));
 }
 
@@ -509,7 +511,7 @@ void Sonoquill::RecordSoundData()
     playsoundstop = std::make_shared<std::atomic<bool>>(false);
     titleoverridetext = QStringLiteral("Recording");
     updateProgramWindowTitle();
-    RecordingRun::Parameters parameters{selectedChunkSize(), algorithmNum->currentIndex() + 1};
+    RecordingRun::Parameters parameters{selectedChunkSize()};
     paintbrush.seedRandom(RandomSource::drawSeed());
     runRecipe.reset();
     auto recorded = [this](const QByteArray &recording, std::shared_ptr<const FrequencyList> entries) {
@@ -518,7 +520,8 @@ void Sonoquill::RecordSoundData()
             freqlist = entries;
         }, Qt::QueuedConnection);
     };
-    startWorker(std::make_shared<RecordingRun>(parameters, paintbrush, playsoundstop,
+    startWorker(std::make_shared<RecordingRun>(parameters, drawingWith(paintbrush, algorithmNum->currentIndex() + 1),
+                                               playsoundstop,
                                                workerHooks(QStringLiteral("Recording Stopped")), recorded));
 }
 
