@@ -256,7 +256,7 @@ void TestMainWindow::startUpState()
     }
     QVERIFY(!w.freqlist);
     QVERIFY(!w.fullrecording);
-    QVERIFY(!w.music_thread);
+    QVERIFY(!w.runs.current());
 
     QVERIFY(w.timer);
     QCOMPARE(w.timer->parent(), &w);
