@@ -128,7 +128,7 @@ void FileRunWorkerTest::stopDuringTheAnalysisDrawsNothing()
     // 32 MiB of 16-bit mono noise: far more chunks of 64 frames than the test needs to set the flag.
     QByteArray samples(32 << 20, Qt::Uninitialized);
     for (int i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<char>((i * 7919) >> 3);
+        samples[i] = static_cast<char>((static_cast<unsigned>(i) * 7919u) >> 3);
     fixture.dataTail = samples;
     const QString path = dir.filePath(QStringLiteral("long.wav"));
     QVERIFY(writeWav(path, fixture));
