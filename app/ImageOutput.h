@@ -1,10 +1,16 @@
 #pragma once
 
+#include "canvas/RenderList.h"
+
 #include <QPageLayout>
+#include <QPixmap>
 #include <QSize>
 #include <QString>
 
+class QClipboard;
 class QPrinter;
+class QWidget;
+class ObjectListViewer;
 
 namespace ImageOutput {
 
@@ -23,5 +29,21 @@ QSize printCanvasSize(int printerDpi, QSize screenCanvas);
 // The page of Print and Print Preview: "MusicImage", 300 dots per inch, US Letter with half-inch
 // margins, in the given orientation.
 void setUpPrinter(QPrinter &printer, QPageLayout::Orientation orientation);
+
+// The commands of the Image menu. `window` is the main window the dialogs and boxes belong to.
+
+// The on-screen canvas rendered into a pixmap of its size.
+QPixmap canvasSnapshot(ObjectListViewer &canvas);
+// Copy Image: the snapshot on the clipboard as an image, replacing what it held.
+void copyImage(QClipboard &clipboard, ObjectListViewer &canvas);
+// Save Image As: asks for a PNG, JPEG or BMP name and writes the snapshot there, the format by the
+// name's suffix; a bare name gets the selected filter's suffix. "File Not Saved" when it fails.
+void saveImageAs(QWidget &window, ObjectListViewer &canvas);
+// Print: the print dialog over the window, then the page, landscape.
+void printImage(QWidget &window, const RenderList &rl, const ObjectListViewer &canvas);
+// Print Preview: the preview dialog of the page, portrait.
+void printPreviewImage(QWidget &window, const RenderList &rl, const ObjectListViewer &canvas);
+// The page: the picture on white, 7 inches of printer dots wide, with the canvas's zoom and centre.
+void paintPage(QPrinter &printer, QWidget &window, const RenderList &rl, const ObjectListViewer &canvas);
 
 } // namespace ImageOutput

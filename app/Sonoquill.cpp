@@ -1,10 +1,12 @@
 #include "app/Sonoquill.h"
 
+#include "app/DefaultSuffix.h"
 #include "app/FileInformation.h"
 #include "app/FolderListing.h"
 #include "app/ImageOutput.h"
 #include "app/PictureExportCommand.h"
 #include "app/VideoExport.h"
+#include "brush/ChunkDrawing.h"
 #include "brush/RandomSource.h"
 #include "canvas/ObjectListViewer.h"
 #include "canvas/SafeFile.h"
@@ -26,17 +28,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPainter>
-#include <QPixmap>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTimer>
@@ -55,7 +52,9 @@ Sonoquill::Sonoquill() : QMainWindow(nullptr)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     clipboard = QApplication::clipboard();
     initializeUI();
-    playsoundstop = std::make_shared<std::atomic<bool>>(false);
+    connect(&runs, &RunControl::repaintRequested, canvas, QOverload<>::of(&QWidget::update));
+    connect(&runs, &RunControl::workerFinished, canvas, QOverload<>::of(&QWidget::update));
+    connect(&runs, &RunControl::failed, this, &Sonoquill::showRunFailure);
     timer = new QTimer(this);
     timer->setInterval(1000);
     connect(timer, &QTimer::timeout, this, &Sonoquill::AnimateRecordButton);
@@ -114,8 +113,9 @@ void Sonoquill::initializeUI()
     connect(ChosenFile, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Sonoquill::SetFile);
 
     chunkSize = new QComboBox(this);
-    fillChunkSizes(ChunkSizeList::Long, 4);
+    fillChunkSizes(ChunkSizeList::Long, 16384);
 
+    createActions();
     createMenu();
     createToolBar();
     createLeftToolBar();
@@ -123,13 +123,16 @@ void Sonoquill::initializeUI()
     show();
 }
 
-void Sonoquill::fillChunkSizes(ChunkSizeList list, int selectIndex)
+// Fills the chunk-size combo with the list, selecting keptSize where the list has it, else 16384,
+// which every list has.
+void Sonoquill::fillChunkSizes(ChunkSizeList list, int keptSize)
 {
     ChunkSizesList = chunkSizes(list);
     chunkSize->clear();
     for (int size : ChunkSizesList)
         chunkSize->addItem(QString::number(size));
-    chunkSize->setCurrentIndex(selectIndex);
+    const int kept = chunkSize->findText(QString::number(keptSize));
+    chunkSize->setCurrentIndex(kept >= 0 ? kept : chunkSize->findText(QStringLiteral("16384")));
 }
 
 int Sonoquill::selectedChunkSize() const
@@ -140,100 +143,80 @@ int Sonoquill::selectedChunkSize() const
     return ChunkSizesList[static_cast<size_t>(index)];
 }
 
-QAction *Sonoquill::makeAction(const QString &text, const QString &icon, const QString &statusTip)
+namespace {
+
+// One row of the action table: the window's field, the text, the icon (none when empty), the status
+// tip, the shortcut (none when empty) and the command it triggers.
+struct ActionRow {
+    QAction *Sonoquill::*field;
+    const char *text;
+    const char *icon;
+    const char *tip;
+    const char *shortcut;
+    void (*command)(Sonoquill &window);
+};
+
+// Every menu and toolbar action, in the order they are made.
+const ActionRow actionRows[] = {
+    {&Sonoquill::file_open_act, "&Open Wav File...", "icons/48x48/OpenFile.png", "Open a wav file for rendering.",
+     "Ctrl+O", [](Sonoquill &w) { w.openFile(); }},
+    {&Sonoquill::properties_act, "File &Information...", "icons/48x48/InfoCard.png",
+     "View the wav file information.", "", [](Sonoquill &w) { w.SoundDataProperties(); }},
+    {&Sonoquill::render_act, "&Render", "icons/48x48/Brush-Purple.png", "Render the image.", "",
+     [](Sonoquill &w) { w.renderImage(); }},
+    {&Sonoquill::play_act, "Render and &Play", "icons/48x48/Play.png", "Render the image while playing the wav file.",
+     "", [](Sonoquill &w) { w.PlaySoundData(); }},
+    {&Sonoquill::stop_act, "&Stop Render", "icons/48x48/Stop-Center.png", "Stop the rendering of the image.", "",
+     [](Sonoquill &w) { w.StopSoundData(); }},
+    {&Sonoquill::exit_act, "E&xit", "", "Shut down the application.", "", [](Sonoquill &w) { w.close(); }},
+    {&Sonoquill::record_act, "&Record", "icons/48x48/Record.png", "Record sound and render image.", "",
+     [](Sonoquill &w) { w.RecordSoundData(); }},
+    {&Sonoquill::stoprecord_act, "&Stop Recording", "icons/48x48/Pause.png", "Stop recording.", "",
+     [](Sonoquill &w) { w.StopRecordData(); }},
+    {&Sonoquill::saverecording_act, "&Save Recording", "icons/48x48/Download.png",
+     "Save recorded sound to wav file.", "", [](Sonoquill &w) { w.SaveRecording(); }},
+    {&Sonoquill::copyImage_act, "Copy &Image", "icons/48x48/Copy.png", "Copy the image to the clipboard.", "Ctrl+C",
+     [](Sonoquill &w) { w.copyImageToClipboard(); }},
+    {&Sonoquill::saveImage_act, "Save Image &As...", "icons/48x48/Download-Blue.png", "Save the image.", "",
+     [](Sonoquill &w) { w.saveAsImage(); }},
+    {&Sonoquill::printImage_act, "&Print...", "icons/48x48/Printer.png", "Print the image.", "Ctrl+P",
+     [](Sonoquill &w) { w.printImage(); }},
+    {&Sonoquill::printPreviewImage_act, "Print Pre&view...", "icons/48x48/Printer-View.png",
+     "Print preview the image.", "", [](Sonoquill &w) { w.printPreviewImage(); }},
+    {&Sonoquill::exportPicture_act, "&Export Picture...", "",
+     "Export the picture at any size as PNG, JPEG, BMP, SVG or PDF.", "", [](Sonoquill &w) { w.exportPicture(); }},
+    {&Sonoquill::exportVideo_act, "Export &Video...", "", "Export a video of the picture growing with the sound.",
+     "", [](Sonoquill &w) { w.exportVideo(); }},
+    {&Sonoquill::resetCenter_act, "Reset Center", "icons/48x48/Center.png", "Reset the center to the origin.", "",
+     [](Sonoquill &w) { w.canvas->resetCenter(); }},
+    {&Sonoquill::resetZoom_act, "Reset Zoom", "icons/48x48/Zoom.png", "Reset the zoom factor to 1.", "",
+     [](Sonoquill &w) { w.canvas->resetZoom(); }},
+    {&Sonoquill::resetCenterZoom_act, "Reset Center and Zoom", "icons/48x48/ZoomCenter.png",
+     "Reset the center to the origin and zoom factor to 1.", "", [](Sonoquill &w) { w.canvas->resetCenterAndZoom(); }},
+    {&Sonoquill::help_about_act, "&About...", "icons/48x48/Information.png", "Information about the program.", "",
+     [](Sonoquill &w) { w.aboutDialog(); }},
+    {&Sonoquill::website_link, "&Help Webpage", "icons/48x48/Help.png", "Opens Help Page on Sonoquill Website", "",
+     [](Sonoquill &w) { w.openURL(); }},
+};
+
+} // namespace
+
+void Sonoquill::createActions()
 {
-    auto *action = new QAction(text, this);
-    if (!icon.isEmpty())
-        action->setIcon(QIcon(resource_path(icon)));
-    action->setStatusTip(statusTip);
-    return action;
+    for (const ActionRow &row : actionRows) {
+        auto *action = new QAction(QString::fromUtf8(row.text), this);
+        if (*row.icon)
+            action->setIcon(QIcon(resource_path(QString::fromUtf8(row.icon))));
+        action->setStatusTip(QString::fromUtf8(row.tip));
+        if (*row.shortcut)
+            action->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
+        connect(action, &QAction::triggered, this, [this, command = row.command] { command(*this); });
+        this->*row.field = action;
+    }
 }
 
 void Sonoquill::createMenu()
 {
-    file_open_act = makeAction(QStringLiteral("&Open Wav File..."), QStringLiteral("icons/48x48/OpenFile.png"),
-                               QStringLiteral("Open a wav file for rendering."));
-    file_open_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-    connect(file_open_act, &QAction::triggered, this, &Sonoquill::openFile);
-
-    properties_act = makeAction(QStringLiteral("File &Information..."), QStringLiteral("icons/48x48/InfoCard.png"),
-                                QStringLiteral("View the wav file information."));
-    connect(properties_act, &QAction::triggered, this, &Sonoquill::SoundDataProperties);
-
-    render_act = makeAction(QStringLiteral("&Render"), QStringLiteral("icons/48x48/Brush-Purple.png"),
-                            QStringLiteral("Render the image."));
-    connect(render_act, &QAction::triggered, this, &Sonoquill::renderImage);
-
-    play_act = makeAction(QStringLiteral("Render and &Play"), QStringLiteral("icons/48x48/Play.png"),
-                          QStringLiteral("Render the image while playing the wav file."));
-    connect(play_act, &QAction::triggered, this, &Sonoquill::PlaySoundData);
-
-    stop_act = makeAction(QStringLiteral("&Stop Render"), QStringLiteral("icons/48x48/Stop-Center.png"),
-                          QStringLiteral("Stop the rendering of the image."));
-    connect(stop_act, &QAction::triggered, this, &Sonoquill::StopSoundData);
-
-    exit_act = makeAction(QStringLiteral("E&xit"), QString(), QStringLiteral("Shut down the application."));
-    connect(exit_act, &QAction::triggered, this, &QWidget::close);
-
-    record_act = makeAction(QStringLiteral("&Record"), QStringLiteral("icons/48x48/Record.png"),
-                            QStringLiteral("Record sound and render image."));
-    connect(record_act, &QAction::triggered, this, &Sonoquill::RecordSoundData);
-
-    stoprecord_act = makeAction(QStringLiteral("&Stop Recording"), QStringLiteral("icons/48x48/Pause.png"),
-                                QStringLiteral("Stop recording."));
-    connect(stoprecord_act, &QAction::triggered, this, &Sonoquill::StopRecordData);
-
-    saverecording_act = makeAction(QStringLiteral("&Save Recording"), QStringLiteral("icons/48x48/Download.png"),
-                                   QStringLiteral("Save recorded sound to wav file."));
-    connect(saverecording_act, &QAction::triggered, this, &Sonoquill::SaveRecording);
-
-    copyImage_act = makeAction(QStringLiteral("Copy &Image"), QStringLiteral("icons/48x48/Copy.png"),
-                               QStringLiteral("Copy the image to the clipboard."));
-    copyImage_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-    connect(copyImage_act, &QAction::triggered, this, &Sonoquill::copyImageToClipboard);
-
-    saveImage_act = makeAction(QStringLiteral("Save Image &As..."), QStringLiteral("icons/48x48/Download-Blue.png"),
-                               QStringLiteral("Save the image."));
-    connect(saveImage_act, &QAction::triggered, this, &Sonoquill::saveAsImage);
-
-    printImage_act = makeAction(QStringLiteral("&Print..."), QStringLiteral("icons/48x48/Printer.png"),
-                                QStringLiteral("Print the image."));
-    printImage_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    connect(printImage_act, &QAction::triggered, this, &Sonoquill::printImage);
-
-    printPreviewImage_act = makeAction(QStringLiteral("Print Pre&view..."),
-                                       QStringLiteral("icons/48x48/Printer-View.png"),
-                                       QStringLiteral("Print preview the image."));
-    connect(printPreviewImage_act, &QAction::triggered, this, &Sonoquill::printPreviewImage);
-
-    exportPicture_act = new QAction(QStringLiteral("&Export Picture..."), this);
-    exportPicture_act->setStatusTip(QStringLiteral("Export the picture at any size as PNG, JPEG, BMP, SVG or PDF."));
-    connect(exportPicture_act, &QAction::triggered, this, &Sonoquill::exportPicture);
-
-    exportVideo_act = new QAction(QStringLiteral("Export &Video..."), this);
-    exportVideo_act->setStatusTip(QStringLiteral("Export a video of the picture growing with the sound."));
-    connect(exportVideo_act, &QAction::triggered, this, &Sonoquill::exportVideo);
-
-    resetCenter_act = makeAction(QStringLiteral("Reset Center"), QStringLiteral("icons/48x48/Center.png"),
-                                 QStringLiteral("Reset the center to the origin."));
-    connect(resetCenter_act, &QAction::triggered, canvas, &ObjectListViewer::resetCenter);
-
-    resetZoom_act = makeAction(QStringLiteral("Reset Zoom"), QStringLiteral("icons/48x48/Zoom.png"),
-                               QStringLiteral("Reset the zoom factor to 1."));
-    connect(resetZoom_act, &QAction::triggered, canvas, &ObjectListViewer::resetZoom);
-
-    resetCenterZoom_act = makeAction(QStringLiteral("Reset Center and Zoom"), QStringLiteral("icons/48x48/ZoomCenter.png"),
-                                     QStringLiteral("Reset the center to the origin and zoom factor to 1."));
-    connect(resetCenterZoom_act, &QAction::triggered, canvas, &ObjectListViewer::resetCenterAndZoom);
-
-    help_about_act = makeAction(QStringLiteral("&About..."), QStringLiteral("icons/48x48/Information.png"),
-                                QStringLiteral("Information about the program."));
-    connect(help_about_act, &QAction::triggered, this, &Sonoquill::aboutDialog);
-
-    website_link = makeAction(QStringLiteral("&Help Webpage"), QStringLiteral("icons/48x48/Help.png"),
-                              QStringLiteral("Opens Help Page on Sonoquill Website"));
-    connect(website_link, &QAction::triggered, this, &Sonoquill::openURL);
-
     QMenuBar *bar = menuBar();
     bar->setNativeMenuBar(false);
 
@@ -321,8 +304,7 @@ void Sonoquill::openURL()
     QDesktopServices::openUrl(QUrl(QStringLiteral("https://" SONOQUILL_HELP_HOST "/sonoquill/Help.html")));
 }
 
-// Selecting an algorithm resets its state and offers the chunk sizes it works with, keeping the
-// user's size where the new list has it.
+// Selecting an algorithm resets its state and offers the chunk sizes it works with.
 void Sonoquill::resetRLData()
 {
     const int a = algorithmNum->currentIndex();
@@ -332,28 +314,10 @@ void Sonoquill::resetRLData()
     if (info->reset)
         (paintbrush.*(info->reset))();
 
-    const int c = chunkSize->currentIndex();
-    const bool showingLong = ChunkSizesList.front() == chunkSizes(ChunkSizeList::Long).front();
-    if (info->chunkSizes == ChunkSizeList::Short) {
-        const int index = !showingLong ? c : (c >= 5 && c <= 7 ? c - 4 : 0);
-        fillChunkSizes(ChunkSizeList::Short, index);
-    } else {
-        const int index = showingLong ? c : (c >= 1 && c <= 3 ? c + 4 : 4);
-        fillChunkSizes(ChunkSizeList::Long, index);
-    }
+    fillChunkSizes(info->chunkSizes, selectedChunkSize());
 }
 
-Sonoquill::~Sonoquill()
-{
-    // Workers still running must not outlive the brush and the render list they draw into.
-    std::vector<std::shared_ptr<SoundWorker>> workers = std::move(retiredWorkers);
-    if (music_thread)
-        workers.push_back(std::move(music_thread));
-    for (const auto &worker : workers)
-        worker->shutdown();
-    for (const auto &worker : workers)
-        worker->join();
-}
+Sonoquill::~Sonoquill() = default;
 
 // ---- Loading and checking a sound file
 
@@ -394,68 +358,25 @@ bool Sonoquill::checkSoundFile(const QString &path)
 
 // ---- Workers
 
-bool Sonoquill::workerRunning() const
+void Sonoquill::showRunFailure(const QString &title, const QString &message)
 {
-    return music_thread && music_thread->isRunning();
-}
-
-SoundWorker::Hooks Sonoquill::workerHooks(const QString &failureTitle)
-{
-    const std::shared_ptr<std::atomic<bool>> stopFlag = playsoundstop;
-    SoundWorker::Hooks hooks;
-    hooks.requestRepaint = [this] {
-        // Requests merge: at most one is on its way to the GUI thread at a time.
-        if (!repaintPending.exchange(true))
-            QMetaObject::invokeMethod(this, [this] {
-                repaintPending = false;
-                canvas->update();
-            }, Qt::QueuedConnection);
-    };
-    hooks.failed = [this, failureTitle](const QString &message) {
-        QMetaObject::invokeMethod(this, [this, failureTitle, message] {
-            auto *box = new QMessageBox(QMessageBox::Warning, failureTitle, message, QMessageBox::Ok, this);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
-        }, Qt::QueuedConnection);
-    };
-    hooks.finished = [this, stopFlag] {
-        QMetaObject::invokeMethod(this, [this, stopFlag] { workerEnded(stopFlag); }, Qt::QueuedConnection);
-    };
-    return hooks;
-}
-
-// On the GUI thread once a worker has ended; an old worker's end leaves a newer worker's handle alone.
-void Sonoquill::workerEnded(const std::shared_ptr<std::atomic<bool>> &stopFlag)
-{
-    if (music_thread && music_thread->stopFlag() == stopFlag)
-        music_thread.reset();
-    retiredWorkers.erase(std::remove_if(retiredWorkers.begin(), retiredWorkers.end(),
-                                        [&](const auto &worker) { return worker->stopFlag() == stopFlag; }),
-                         retiredWorkers.end());
-    canvas->update();
-    emit workerFinished();
-}
-
-void Sonoquill::startWorker(std::shared_ptr<SoundWorker> worker)
-{
-    std::shared_ptr<SoundWorker> predecessor;
-    if (!retiredWorkers.empty())
-        predecessor = retiredWorkers.back();
-    music_thread = std::move(worker);
-    music_thread->start(std::move(predecessor));
+    // Not modal: the window stays usable while the box is open.
+    auto *box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void Sonoquill::startFileRun(bool playmusic)
 {
-    if (!checkFile() || workerRunning())
+    if (!checkFile() || runs.running())
         return;
-    playsoundstop = std::make_shared<std::atomic<bool>>(false);
-    FileRun::Parameters parameters{loadedFilename, selectedChunkSize(), algorithmNum->currentIndex() + 1, playmusic};
+    const int algorithm = algorithmNum->currentIndex() + 1;
+    FileRun::Parameters parameters{loadedFilename, selectedChunkSize(), playmusic};
     // A seed drawn for the run and kept, so that an exported picture can be painted again.
     Recipe recipe;
     recipe.source = QFileInfo(loadedFilename).fileName();
     recipe.sha256 = regularFileSha256(loadedFilename).value_or(QByteArray());
-    recipe.algorithm = parameters.algorithm;
+    recipe.algorithm = algorithm;
     recipe.algorithmName = algorithmNum->currentText();
     recipe.chunkSize = parameters.chunkSize;
     recipe.seed = RandomSource::drawSeed();
@@ -468,8 +389,10 @@ void Sonoquill::startFileRun(bool playmusic)
             SpectList = levels;
         }, Qt::QueuedConnection);
     };
-    startWorker(std::make_shared<FileRun>(parameters, paintbrush, playsoundstop,
-                                          workerHooks(QStringLiteral("Render Stopped")), analysed));
+    runs.start(QStringLiteral("Render Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
+        return std::make_shared<FileRun>(parameters, drawingWith(paintbrush, algorithm), std::move(stopFlag),
+                                         std::move(hooks), analysed);
+    });
 }
 
 void Sonoquill::renderImage()
@@ -484,9 +407,7 @@ void Sonoquill::PlaySoundData()
 
 void Sonoquill::StopSoundData()
 {
-    *playsoundstop = true;
-    if (music_thread)
-        retiredWorkers.push_back(std::move(music_thread));
+    runs.stop();
     titleoverridetext.clear();
     updateProgramWindowTitle();
     StopAnimateRecordButton();
@@ -496,13 +417,12 @@ void Sonoquill::StopSoundData()
 
 void Sonoquill::RecordSoundData()
 {
-    if (workerRunning())
+    if (runs.running())
         return;
     timer->start();
-    playsoundstop = std::make_shared<std::atomic<bool>>(false);
     titleoverridetext = QStringLiteral("Recording");
     updateProgramWindowTitle();
-    RecordingRun::Parameters parameters{selectedChunkSize(), algorithmNum->currentIndex() + 1};
+    RecordingRun::Parameters parameters{selectedChunkSize()};
     paintbrush.seedRandom(RandomSource::drawSeed());
     runRecipe.reset();
     auto recorded = [this](const QByteArray &recording, std::shared_ptr<const FrequencyList> entries) {
@@ -511,8 +431,10 @@ void Sonoquill::RecordSoundData()
             freqlist = entries;
         }, Qt::QueuedConnection);
     };
-    startWorker(std::make_shared<RecordingRun>(parameters, paintbrush, playsoundstop,
-                                               workerHooks(QStringLiteral("Recording Stopped")), recorded));
+    const ChunkSink sink = drawingWith(paintbrush, algorithmNum->currentIndex() + 1);
+    runs.start(QStringLiteral("Recording Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
+        return std::make_shared<RecordingRun>(parameters, sink, std::move(stopFlag), std::move(hooks), recorded);
+    });
 }
 
 void Sonoquill::StopRecordData()
@@ -545,7 +467,8 @@ void Sonoquill::SaveRecording()
     dialog.setWindowTitle(QStringLiteral("Save As"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString path = dialog.selectedFiles().constFirst();
+    // The dialog leaves a bare name bare when a folder on its path has a dot.
+    const QString path = withDefaultSuffix(dialog.selectedFiles().constFirst(), QStringLiteral("wav"));
     if (!writeWav16(path, RECORDCHANNELS, RECORDRATE, *fullrecording))
         QMessageBox::warning(this, QStringLiteral("File Not Saved"),
                              QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
@@ -613,37 +536,15 @@ void Sonoquill::SoundDataProperties()
         QMessageBox::information(this, QStringLiteral("File Information"), *report);
 }
 
-QPixmap Sonoquill::canvasSnapshot() const
-{
-    QPixmap pixmap(canvas->size());
-    canvas->render(&pixmap);
-    return pixmap;
-}
 
 void Sonoquill::copyImageToClipboard()
 {
-    clipboard->setImage(canvasSnapshot().toImage());
+    ImageOutput::copyImage(*clipboard, *canvas);
 }
 
 void Sonoquill::saveAsImage()
 {
-    QFileDialog dialog;
-    dialog.setFilter(dialog.filter() | QDir::Hidden);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("PNG Files (*.png)"), QStringLiteral("JPEG Files (*.jpg)"),
-                           QStringLiteral("Bitmap Files (*.bmp)")});
-    dialog.setWindowTitle(QStringLiteral("Save Image As"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    // The suffix must be in place before the names are read, so that a bare name gets it.
-    dialog.setDefaultSuffix(ImageOutput::suffixFromNameFilter(dialog.selectedNameFilter()));
-    const QStringList names = dialog.selectedFiles();
-    if (names.isEmpty())
-        return;
-    const QString path = names.constFirst();
-    if (!writeImage(canvasSnapshot().toImage(), path))
-        QMessageBox::warning(this, QStringLiteral("File Not Saved"),
-                             QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
+    ImageOutput::saveImageAs(*this, *canvas);
 }
 
 void Sonoquill::exportPicture()
@@ -663,37 +564,17 @@ void Sonoquill::exportVideo()
 
 void Sonoquill::printImage()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    ImageOutput::setUpPrinter(printer, QPageLayout::Landscape);
-    if (dialog.exec() == QDialog::Accepted)
-        printPreview(&printer);
+    ImageOutput::printImage(*this, rl, *canvas);
 }
 
 void Sonoquill::printPreviewImage()
 {
-    QPrinter printer;
-    QPrintPreviewDialog dialog(&printer);
-    ImageOutput::setUpPrinter(printer, QPageLayout::Portrait);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, &Sonoquill::printPreview);
-    dialog.exec();
+    ImageOutput::printPreviewImage(*this, rl, *canvas);
 }
 
 void Sonoquill::printPreview(QPrinter *printer)
 {
-    // A canvas of its own, never shown: 7 inches of printer dots wide, the screen's view on white.
-    ObjectListViewer sheet(this, rl);
-    const QSize size = ImageOutput::printCanvasSize(printer->resolution(), canvas->size());
-    sheet.setFixedSize(size);
-    sheet.zoomfactor = canvas->zoomfactor;
-    sheet.center = canvas->center;
-    QPixmap pixmap(size);
-    sheet.render(&pixmap);
-
-    QPainter painter(printer);
-    if (!pixmap.isNull())
-        painter.drawPixmap(0, 0, pixmap);
-    painter.end();
+    ImageOutput::paintPage(*printer, *this, rl, *canvas);
 }
 
 void Sonoquill::dragEnterEvent(QDragEnterEvent *event)

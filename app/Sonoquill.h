@@ -6,7 +6,7 @@
 #include "canvas/Recipe.h"
 #include "canvas/RenderList.h"
 #include "sound/RecordingRun.h"
-#include "sound/SoundWorker.h"
+#include "sound/RunControl.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -19,7 +19,6 @@
 class QAction;
 class QClipboard;
 class QComboBox;
-class QPixmap;
 class QPrinter;
 class QPushButton;
 class QTimer;
@@ -47,10 +46,9 @@ public:
     QString loadedFilename;
     QStringList loadedFiles;
     QString titleoverridetext;
-    // The running (or last started) worker; empty when none runs.
-    std::shared_ptr<SoundWorker> music_thread;
-    // The stop flag of the worker started last; every start makes a fresh one.
-    std::shared_ptr<std::atomic<bool>> playsoundstop;
+    // The workers: the current one, its stop flag and the stopped ones still ending. Declared after
+    // the brush and the render list, so it waits for every worker before they go.
+    RunControl runs;
     bool flag = true;
     // The file run that painted the picture, for the recipes of exported pictures: its input,
     // algorithm, chunk size and the seed drawn for it. Empty before a file run and after a recording.
@@ -96,8 +94,6 @@ public:
     QString savedRecording;
     // The chunk size the chunk-size combo selects.
     int selectedChunkSize() const;
-    // Stopped workers that have not ended yet.
-    int retiredWorkerCount() const { return static_cast<int>(retiredWorkers.size()); }
 
 public slots:
     void clearImage();
@@ -124,34 +120,21 @@ public slots:
     void exportPicture();
     void exportVideo();
 
-signals:
-    // A worker has ended and the window has taken note (its handle cleared if it was the current one).
-    void workerFinished();
-
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     void initializeUI();
+    void createActions();
     void createMenu();
     void createToolBar();
     void createLeftToolBar();
-    QAction *makeAction(const QString &text, const QString &icon, const QString &statusTip);
-    void fillChunkSizes(ChunkSizeList list, int selectIndex);
-    bool workerRunning() const;
-    SoundWorker::Hooks workerHooks(const QString &failureTitle);
-    void workerEnded(const std::shared_ptr<std::atomic<bool>> &stopFlag);
-    void startWorker(std::shared_ptr<SoundWorker> worker);
+    void fillChunkSizes(ChunkSizeList list, int keptSize);
+    void showRunFailure(const QString &title, const QString &message);
     void startFileRun(bool playmusic);
     // Refills the file-choice combo from loadedFiles; its signal loads the first path.
     void refillChosenFile();
     // The MP3 box, or the given "No Files Loaded" warning when nothing was loaded.
     void reportFilesLoaded(bool mp3Seen, bool loaded, const QString &noFilesText);
-    // The on-screen canvas rendered into a pixmap of its size.
-    QPixmap canvasSnapshot() const;
-
-    // Stopped workers that may still be finishing their last step.
-    std::vector<std::shared_ptr<SoundWorker>> retiredWorkers;
-    std::atomic<bool> repaintPending{false};
 };

@@ -63,7 +63,7 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     window.PlaySoundData();
-    const auto run = std::dynamic_pointer_cast<FileRun>(window.music_thread);
+    const auto run = std::dynamic_pointer_cast<FileRun>(window.runs.current());
     if (!run) {
         std::fprintf(stderr, "the run did not start\n");
         return 1;
@@ -72,7 +72,7 @@ int main(int argc, char *argv[])
     QTimer repaint;
     QObject::connect(&repaint, &QTimer::timeout, [&] { window.canvas->grab(); });
     repaint.start(16);
-    QObject::connect(&window, &Sonoquill::workerFinished, &app, &QApplication::quit);
+    QObject::connect(&window.runs, &RunControl::workerFinished, &app, &QApplication::quit);
     app.exec();
 
     int records = 0;

@@ -7,6 +7,7 @@
 #include "brush/PaintBrush.h"
 #include "canvas/PicturePainter.h"
 #include "canvas/RenderList.h"
+#include "brush/ChunkDrawing.h"
 #include "sound/FileRun.h"
 #include "sound/WavFrameReader.h"
 #include "sound/WavWriter.h"
@@ -82,9 +83,8 @@ QImage finishedPicture(const QString &wav)
     RenderList rl;
     PaintBrush brush(rl);
     brush.SetAlg8();
-    brush.currentAlgorithm = algorithm;
-    FileRun run(FileRun::Parameters{wav, chunkSize, algorithm, false}, brush, std::make_shared<std::atomic<bool>>(false),
-                {});
+    FileRun run(FileRun::Parameters{wav, chunkSize, false}, drawingWith(brush, algorithm),
+                std::make_shared<std::atomic<bool>>(false), {});
     run.start(nullptr);
     run.join();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);

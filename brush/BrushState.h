@@ -1,14 +1,11 @@
 #pragma once
 
+#include "sound/FrequencyEntry.h"
+
 #include <array>
 #include <memory>
 #include <variant>
 #include <vector>
-
-// One chunk's peak frequencies in Hz, one per channel, or the two values 0, 0 for a capped chunk.
-using FreqEntry = std::vector<double>;
-// The frequency entries of one run, in chunk order.
-using FrequencyList = std::vector<FreqEntry>;
 
 // A point of the brush's geometry. Two points are the same vertex only when both coordinates are
 // exactly equal (no fuzzy comparison, unlike QPointF).

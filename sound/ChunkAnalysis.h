@@ -1,6 +1,6 @@
 #pragma once
 
-#include "brush/BrushState.h"
+#include "sound/FrequencyEntry.h"
 
 #include <QString>
 

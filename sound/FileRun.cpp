@@ -1,6 +1,5 @@
 #include "sound/FileRun.h"
 
-#include "brush/PaintBrush.h"
 #include "sound/BlockingAudioStream.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/PortAudioSession.h"
@@ -16,9 +15,9 @@ constexpr int analysisThreads = 2;
 
 } // namespace
 
-FileRun::FileRun(Parameters parameters, PaintBrush &brush, std::shared_ptr<std::atomic<bool>> stop, Hooks hooks,
+FileRun::FileRun(Parameters parameters, ChunkSink chunkSink, std::shared_ptr<std::atomic<bool>> stop, Hooks hooks,
                  AnalysisHook analysisHook)
-    : SoundWorker(std::move(stop), std::move(hooks)), params(std::move(parameters)), paintbrush(brush),
+    : SoundWorker(std::move(stop), std::move(hooks)), params(std::move(parameters)), sink(std::move(chunkSink)),
       analysed(std::move(analysisHook))
 {
 }
@@ -64,12 +63,13 @@ void FileRun::dotheplay(bool playmusic)
         reader.rewind();
         block = reader.readFrames(params.chunkSize);
     }
-    paintbrush.currentAlgorithm = params.algorithm;
-    paintbrush.resetlistlinks(freqlist);
+    if (sink.begin)
+        sink.begin(freqlist);
 
     const int chunks = static_cast<int>(freqlist->size());
     for (int i = 0; i < chunks && !stopRequested(); ++i) {
-        paintbrush.draw((*freqlist)[static_cast<size_t>(i)], i, (*SpectList)[static_cast<size_t>(i)]);
+        if (sink.draw)
+            sink.draw((*freqlist)[static_cast<size_t>(i)], i, (*SpectList)[static_cast<size_t>(i)]);
         requestRepaint();
         if (playmusic) {
             if (!output.write(block, closing)) {

@@ -1,14 +1,13 @@
 #include "sound/RecordingRun.h"
 
-#include "brush/PaintBrush.h"
 #include "sound/BlockingAudioStream.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/FftAnalyser.h"
 #include "sound/PortAudioSession.h"
 
-RecordingRun::RecordingRun(Parameters parameters, PaintBrush &brush, std::shared_ptr<std::atomic<bool>> stop,
+RecordingRun::RecordingRun(Parameters parameters, ChunkSink chunkSink, std::shared_ptr<std::atomic<bool>> stop,
                            Hooks hooks, RecordedHook recordedHook)
-    : SoundWorker(std::move(stop), std::move(hooks)), params(parameters), paintbrush(brush),
+    : SoundWorker(std::move(stop), std::move(hooks)), params(parameters), sink(std::move(chunkSink)),
       recorded(std::move(recordedHook))
 {
 }
@@ -27,8 +26,8 @@ void RecordingRun::dotherecord()
     }
 
     auto freqlist = std::make_shared<FrequencyList>();
-    paintbrush.currentAlgorithm = params.algorithm;
-    paintbrush.resetlistlinks(freqlist);
+    if (sink.begin)
+        sink.begin(freqlist);
     FftAnalyser analyser;
     QByteArray recording;
     QByteArray block;
@@ -43,7 +42,8 @@ void RecordingRun::dotherecord()
         freqlist->push_back(chunk.entry);
         const bool silentOrCapped = chunk.entry.size() == 2 && chunk.entry[0] == 0 && chunk.entry[1] == 0;
         if (!silentOrCapped) {
-            paintbrush.draw(chunk.entry, static_cast<int>(freqlist->size()) - 1, chunk.level);
+            if (sink.draw)
+                sink.draw(chunk.entry, static_cast<int>(freqlist->size()) - 1, chunk.level);
             requestRepaint();
         }
         recording.append(block);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "brush/BrushState.h"
+#include "sound/ChunkSink.h"
 #include "sound/SoundWorker.h"
 
 #include <QByteArray>
@@ -8,23 +8,20 @@
 #include <functional>
 #include <memory>
 
-class PaintBrush;
-
 // A recording: reads blocks of 16-bit stereo audio at 44100 Hz from the default input device until
-// stopped, draws each block at once (unless its entry is 0, 0) and keeps every block.
+// stopped, hands each block's entry to its sink at once (unless the entry is 0, 0) and keeps every block.
 class RecordingRun : public SoundWorker {
 public:
     static constexpr int channels = 2;
     static constexpr int rate = 44100;
 
     struct Parameters {
-        int chunkSize = 16384;
-        int algorithm = 1;
+        int chunkSize = 16384; // frames
     };
     // Called on the worker at its end with all captured blocks joined, and the run's frequency entries.
     using RecordedHook = std::function<void(const QByteArray &recording, std::shared_ptr<const FrequencyList>)>;
 
-    RecordingRun(Parameters parameters, PaintBrush &brush, std::shared_ptr<std::atomic<bool>> stopFlag, Hooks hooks,
+    RecordingRun(Parameters parameters, ChunkSink sink, std::shared_ptr<std::atomic<bool>> stopFlag, Hooks hooks,
                  RecordedHook recorded);
 
     int overflows() const { return overflowCount; }
@@ -36,7 +33,7 @@ private:
     void dotherecord();
 
     const Parameters params;
-    PaintBrush &paintbrush;
+    const ChunkSink sink;
     RecordedHook recorded;
     std::atomic<int> overflowCount{0};
 };

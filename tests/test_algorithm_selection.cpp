@@ -3,6 +3,7 @@
 
 #include "app/Sonoquill.h"
 #include "brush/BrushState.h"
+#include "brush/ChunkDrawing.h"
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
 #include "support/BrushEasel.h"
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <variant>
 
@@ -57,11 +59,17 @@ std::shared_ptr<const FrequencyList> listOf(FrequencyList entries)
 // One run of the algorithm selected in the window over `entries`, as a worker does it.
 void run(Sonoquill &w, const FrequencyList &entries, double level = 20)
 {
-    w.paintbrush.currentAlgorithm = w.algorithmNum->currentIndex() + 1;
-    const auto list = listOf(entries);
-    w.paintbrush.resetlistlinks(list);
+    const ChunkSink sink = drawingWith(w.paintbrush, w.algorithmNum->currentIndex() + 1);
+    sink.begin(listOf(entries));
     for (size_t p = 0; p < entries.size(); ++p)
-        w.paintbrush.draw(entries[p], int(p), level);
+        sink.draw(entries[p], int(p), level);
+}
+
+bool sameRecords(const std::vector<ShapeRecord> &a, const std::vector<ShapeRecord> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ShapeRecord &x, const ShapeRecord &y) {
+        return x.kind == y.kind && x.geometry == y.geometry && x.fill == y.fill && x.col == y.col;
+    });
 }
 
 // The brush's Vortex record.
@@ -97,6 +105,7 @@ private slots:
     void vortexIsResetEachTimeItIsSelected();
     void strokeAlgorithmsShareOneRecordAndResetIt();
     void triangleStoresAreEmptiedByTheirResets();
+    void stateOutlivesRunsAndClearImage_data();
     void stateOutlivesRunsAndClearImage();
     void chunkSizeList_data();
     void chunkSizeList();
@@ -276,25 +285,80 @@ void TestAlgorithmSelection::triangleStoresAreEmptiedByTheirResets()
     QVERIFY(state.LineList.empty());
 }
 
-// Only a new selection starts an algorithm afresh: further runs and Clear Image go on from where the
-// last run stopped.
+void TestAlgorithmSelection::stateOutlivesRunsAndClearImage_data()
+{
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<int>("firstChunks");
+    QTest::addColumn<int>("secondChunks");
+    QTest::addColumn<double>("loud"); // the level of every third chunk; the others are 0
+    QTest::newRow("Dynamite") << int(Dynamite) << 5 << 4 << 20.0;
+    QTest::newRow("Ball of Yarn") << int(BallOfYarn) << 5 << 4 << 20.0;
+    QTest::newRow("3-D Symmetry") << int(ThreeDSymmetry) << 5 << 4 << 20.0;
+    QTest::newRow("Spirograph") << int(Spirograph) << 5 << 4 << 20.0;
+    QTest::newRow("Colorful Void, growing") << int(ColorfulVoid) << 10 << 10 << 250000.0;
+    QTest::newRow("Colorful Void, into the replay") << int(ColorfulVoid) << 40 << 80 << 250000.0;
+    QTest::newRow("Vortex") << int(Vortex) << 5 << 4 << 200000.0;
+    QTest::newRow("Illuminate Snake") << int(IlluminateSnake) << 5 << 4 << 20.0;
+    QTest::newRow("Triangle Stacker") << int(TriangleStacker) << 5 << 4 << 20.0;
+    QTest::newRow("Spiraling Circles") << int(SpiralingCircles) << 5 << 4 << 20.0;
+}
+
+// Only a new selection starts an algorithm afresh: a second run after Clear Image draws what the
+// first run would have gone on to draw, and selecting the algorithm again starts it over.
 void TestAlgorithmSelection::stateOutlivesRunsAndClearImage()
 {
+    QFETCH(int, algorithm);
+    QFETCH(int, firstChunks);
+    QFETCH(int, secondChunks);
+    QFETCH(double, loud);
+    const auto chunks = [](int from, int count) {
+        FrequencyList entries;
+        for (int c = from; c < from + count; ++c)
+            entries.push_back({220 + 13.7 * c, 330 + 7.9 * c});
+        return entries;
+    };
+    const FrequencyList first = chunks(0, firstChunks);
+    const FrequencyList second = chunks(firstChunks, secondChunks);
+    // Runs over the entries, each level as the chunk index within its run says.
+    const auto runAll = [&](Sonoquill &w, const FrequencyList &entries) {
+        const ChunkSink sink = drawingWith(w.paintbrush, algorithm + 1);
+        sink.begin(listOf(entries));
+        for (size_t p = 0; p < entries.size(); ++p)
+            sink.draw(entries[p], int(p), p % 3 ? 0.0 : loud);
+    };
+    const auto drawnBy = [&](const std::vector<const FrequencyList *> &runs, bool clearBetween) {
+        Sonoquill w;
+        w.algorithmNum->setCurrentIndex(algorithm);
+        w.paintbrush.seedRandom(7);
+        for (const FrequencyList *entries : runs) {
+            if (clearBetween)
+                w.clearImage();
+            runAll(w, *entries);
+        }
+        return recordsOf(w.rl);
+    };
+    const std::vector<ShapeRecord> both = drawnBy({&first, &second}, false);
+    const std::vector<ShapeRecord> afterClear = drawnBy({&first, &second}, true);
+    const std::vector<ShapeRecord> alone = drawnBy({&second}, false);
+    QVERIFY(!afterClear.empty());
+    QVERIFY(afterClear.size() < both.size());
+    const std::vector<ShapeRecord> tail(both.end() - static_cast<std::ptrdiff_t>(afterClear.size()), both.end());
+    QVERIFY(sameRecords(afterClear, tail));
+    QVERIFY(!sameRecords(afterClear, alone)); // the first run left something behind
+
+    // Selected again (by way of another one, as the combo signals only a change): as if alone.
     Sonoquill w;
-    w.algorithmNum->setCurrentIndex(Vortex);
-    run(w, {{440}, {880}});
-    const double turnAfterFirstRun = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData).turn;
-    QCOMPARE(turnAfterFirstRun, 0.1 + 0.03 + 0.03);
-
+    w.algorithmNum->setCurrentIndex(algorithm);
+    w.paintbrush.seedRandom(7);
+    runAll(w, first);
+    w.algorithmNum->setCurrentIndex(algorithm == Dynamite ? int(Vortex) : int(Dynamite));
+    w.algorithmNum->setCurrentIndex(algorithm);
     w.clearImage();
-    QCOMPARE(recordCount(w.rl), 0);
-    QCOMPARE(std::get<VortexState>(w.paintbrush.stateSnapshot().RLData).turn, turnAfterFirstRun);
-
-    run(w, {{660}});
-    const auto state = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
-    QCOMPARE(state.turn, turnAfterFirstRun + 0.03);
-    QCOMPARE(state.maxFreq, 880.0); // the running maximum of the first run
-    QVERIFY(recordCount(w.rl) > 0); // the picture grows again from the emptied list
+    w.paintbrush.seedRandom(7);
+    runAll(w, second);
+    QVERIFY(sameRecords(recordsOf(w.rl), alone));
+    if (algorithm == ColorfulVoid && firstChunks + secondChunks > 100)
+        QVERIFY(std::get<VoidState>(w.paintbrush.stateSnapshot().RLData).replayCounter > 0);
 }
 
 void TestAlgorithmSelection::chunkSizeList_data()

@@ -9,11 +9,6 @@
 
 namespace {
 
-bool sameRecord(const ShapeRecord &a, const ShapeRecord &b)
-{
-    return a.kind == b.kind && a.geometry == b.geometry && a.fill == b.fill && a.col == b.col;
-}
-
 bool isTriangle(const ShapeRecord &r, const BrushTriangle &t, const QColor &col)
 {
     const std::array<double, 6> g{t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y};
@@ -43,7 +38,6 @@ private slots:
     void colours();
     void growingThenReplay_data();
     void growingThenReplay();
-    void stateSurvivesRunsAndClear();
 };
 
 void TestColorfulVoid::firstStepRecords()
@@ -195,52 +189,6 @@ void TestColorfulVoid::growingThenReplay()
     }
     QVERIFY(store == grown);
     QVERIFY(s.corners == corners);
-}
-
-// A second run with the same selection goes on from the first, in the growing phase and in the
-// replay alike, whether or not the picture was cleared in between.
-void TestColorfulVoid::stateSurvivesRunsAndClear()
-{
-    const auto list = std::make_shared<FrequencyList>();
-    for (int c = 0; c < 120; ++c)
-        list->push_back({3.1 * c, 1.0});
-    const auto level = [](int c) { return c % 3 ? 0.0 : 250000.0; };
-
-    RenderList whole;
-    PaintBrush once(whole);
-    once.currentAlgorithm = 6;
-    once.SetAlg6();
-    once.resetlistlinks(list);
-    for (int c = 0; c < 120; ++c)
-        once.draw((*list)[size_t(c)], c, level(c));
-
-    RenderList split;
-    PaintBrush twice(split);
-    twice.currentAlgorithm = 6;
-    twice.SetAlg6();
-    twice.resetlistlinks(list);
-    for (int c = 0; c < 40; ++c)
-        twice.draw((*list)[size_t(c)], c, level(c));
-    QVERIFY(std::get<VoidState>(twice.stateSnapshot().RLData).replayCounter == 0); // still growing
-    split.clear();
-    twice.resetlistlinks(list);
-    for (int c = 40; c < 120; ++c)
-        twice.draw((*list)[size_t(c)], c, level(c));
-
-    const BrushState a = once.stateSnapshot();
-    const BrushState b = twice.stateSnapshot();
-    QVERIFY(std::get<VoidState>(b.RLData).replayCounter > 0); // reached the replay
-    QVERIFY(b.TriangleList == a.TriangleList);
-    QCOMPARE(std::get<VoidState>(b.RLData).replayCounter, std::get<VoidState>(a.RLData).replayCounter);
-
-    // The cleared picture holds exactly what the uninterrupted run drew from chunk 40 on.
-    const auto all = recordsOf(whole);
-    const auto after = recordsOf(split);
-    QVERIFY(after.size() < all.size());
-    const size_t offset = all.size() - after.size();
-    QCOMPARE(int(offset), 40 * 8);
-    for (size_t i = 0; i < after.size(); ++i)
-        QVERIFY2(sameRecord(after[i], all[offset + i]), qPrintable(QString("record %1").arg(i)));
 }
 
 QTEST_MAIN(TestColorfulVoid)

@@ -1,4 +1,4 @@
-// The main window: title, start-up state, toolbar, menus, actions, controls bar, Clear Image, About,
+// The main window: title, start-up state, toolbar, menus, actions and what they do, controls bar, Clear Image, About,
 // Help Webpage and the resource paths of the icons.
 
 #include "app/Sonoquill.h"
@@ -153,6 +153,12 @@ private slots:
     void menus();
     void actionTable_data();
     void actionTable();
+    void commandsOpenTheirWindows_data();
+    void commandsOpenTheirWindows();
+    void viewResets_data();
+    void viewResets();
+    void stopCommandsEndTheRecordingTitle_data();
+    void stopCommandsEndTheRecordingTitle();
     void exitClosesTheWindow();
     void menuAndToolbarShareOneAction();
     void controlsBar();
@@ -256,7 +262,7 @@ void TestMainWindow::startUpState()
     }
     QVERIFY(!w.freqlist);
     QVERIFY(!w.fullrecording);
-    QVERIFY(!w.music_thread);
+    QVERIFY(!w.runs.current());
 
     QVERIFY(w.timer);
     QCOMPARE(w.timer->parent(), &w);
@@ -385,6 +391,98 @@ void TestMainWindow::actionTable()
     QVERIFY(!action->icon().isNull());
     // The icon is the picture of that file.
     QCOMPARE(iconImage(action->icon()), iconImage(QIcon(file)));
+}
+
+void TestMainWindow::commandsOpenTheirWindows_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("opens"); // the title of the modal window the command opens; "" for none
+
+    // With no file loaded and nothing recorded.
+    QTest::newRow("Open Wav File asks for a file") << "file_open_act" << "Open Wav File";
+    QTest::newRow("File Information says nothing without a file") << "properties_act" << "";
+    QTest::newRow("Render needs a file") << "render_act" << "File Not Opened";
+    QTest::newRow("Render and Play needs a file") << "play_act" << "File Not Opened";
+    QTest::newRow("Save Recording does nothing without a recording") << "saverecording_act" << "";
+    QTest::newRow("Save Image As asks for a name") << "saveImage_act" << "Save Image As";
+    QTest::newRow("Print asks for a printer") << "printImage_act" << "Print";
+    QTest::newRow("Export Picture asks how") << "exportPicture_act" << "Export Picture";
+    QTest::newRow("Export Video needs a file") << "exportVideo_act" << "File Not Opened";
+    QTest::newRow("About shows the version") << "help_about_act" << "Sonoquill  Version " SONOQUILL_VERSION;
+}
+
+// What a command does, seen from the window it opens (answered at once, or cancelled).
+void TestMainWindow::commandsOpenTheirWindows()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, opens);
+
+    Sonoquill w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QStringList titles;
+    DialogReplies replies([&titles](QWidget *modal) {
+        titles << modal->windowTitle();
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    });
+    QAction *action = actionNamed(w, field);
+    QVERIFY(action);
+    action->trigger();
+    for (const SeenBox &box : replies.boxes)
+        titles << box.title;
+    QCOMPARE(titles, opens.isEmpty() ? QStringList() : QStringList{opens});
+    QCOMPARE(replies.leftOpen, 0);
+}
+
+void TestMainWindow::viewResets_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QPointF>("center");
+    QTest::addColumn<double>("zoom");
+    const QPointF panned(0.25, -0.5);
+    QTest::newRow("Reset Center") << "resetCenter_act" << QPointF(0, 0) << 3.0;
+    QTest::newRow("Reset Zoom") << "resetZoom_act" << panned << 1.0;
+    QTest::newRow("Reset Center and Zoom") << "resetCenterZoom_act" << QPointF(0, 0) << 1.0;
+}
+
+// From a zoomed and panned view, each reset puts back its part only.
+void TestMainWindow::viewResets()
+{
+    QFETCH(QString, field);
+    QFETCH(QPointF, center);
+    QFETCH(double, zoom);
+
+    Sonoquill w;
+    w.canvas->center = QPointF(0.25, -0.5);
+    w.canvas->zoomfactor = 3.0;
+    QAction *action = actionNamed(w, field);
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(w.canvas->center, center);
+    QCOMPARE(w.canvas->zoomfactor, zoom);
+}
+
+void TestMainWindow::stopCommandsEndTheRecordingTitle_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Stop Render") << "stop_act";
+    QTest::newRow("Stop Recording") << "stoprecord_act";
+}
+
+// Either stop command takes the override off the title, which shows the loaded file again.
+void TestMainWindow::stopCommandsEndTheRecordingTitle()
+{
+    QFETCH(QString, field);
+
+    Sonoquill w;
+    w.loadedFilename = QStringLiteral("/music/song.wav");
+    w.titleoverridetext = QStringLiteral("Recording");
+    w.updateProgramWindowTitle();
+    QAction *action = actionNamed(w, field);
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Sonoquill - /music/song.wav"));
+    QVERIFY(!w.runs.running());
 }
 
 void TestMainWindow::exitClosesTheWindow()

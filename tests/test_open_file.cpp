@@ -167,7 +167,7 @@ void OpenFileTest::renderWithoutFileDoesNothingElse()
     window.renderImage();
     window.PlaySoundData();
     QCOMPARE(replies.boxes.size(), 2);
-    QVERIFY(!window.music_thread);
+    QVERIFY(!window.runs.current());
     QCOMPARE(WindowRuns::recordCount(window), 0);
 }
 

@@ -1,5 +1,6 @@
 // File runs against an ALSA file PCM, which captures every byte played.
 
+#include "brush/ChunkDrawing.h"
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
 #include "sound/FileRun.h"
@@ -73,7 +74,8 @@ void PlaybackCaptureTest::playsExactlyTheWholeChunks()
     RenderList rl;
     PaintBrush brush(rl);
     RunRecorder recorder;
-    FileRun run({path, chunk, 1, true}, brush, std::make_shared<std::atomic<bool>>(false), recorder.hooks());
+    FileRun run({path, chunk, true}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
+                recorder.hooks());
     run.start(nullptr);
     run.join();
 
@@ -99,7 +101,8 @@ void PlaybackCaptureTest::silentRenderPlaysNothing()
     RenderList rl;
     PaintBrush brush(rl);
     RunRecorder recorder;
-    FileRun run({path, chunk, 1, false}, brush, std::make_shared<std::atomic<bool>>(false), recorder.hooks());
+    FileRun run({path, chunk, false}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
+                recorder.hooks());
     run.start(nullptr);
     run.join();
     QCOMPARE(recordCount(rl), 4);
@@ -120,7 +123,7 @@ void PlaybackCaptureTest::vanishedFileEndsInOrder()
         RenderList rl;
         PaintBrush brush(rl);
         RunRecorder recorder;
-        FileRun run({path, chunk, 1, playmusic}, brush, std::make_shared<std::atomic<bool>>(false),
+        FileRun run({path, chunk, playmusic}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
                     recorder.hooks());
         run.start(nullptr);
         run.join();
@@ -145,7 +148,8 @@ void PlaybackCaptureTest::noOutputDeviceEndsInOrder()
     RenderList rl;
     PaintBrush brush(rl);
     RunRecorder played;
-    FileRun run({path, chunk, 1, true}, brush, std::make_shared<std::atomic<bool>>(false), played.hooks());
+    FileRun run({path, chunk, true}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
+                played.hooks());
     run.start(nullptr);
     run.join();
     QVERIFY(played.finished());
@@ -155,7 +159,8 @@ void PlaybackCaptureTest::noOutputDeviceEndsInOrder()
     QCOMPARE(recordCount(rl), 0);
 
     RunRecorder silent;
-    FileRun again({path, chunk, 1, false}, brush, std::make_shared<std::atomic<bool>>(false), silent.hooks());
+    FileRun again({path, chunk, false}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
+                  silent.hooks());
     again.start(nullptr);
     again.join();
     QVERIFY(silent.failures().isEmpty());

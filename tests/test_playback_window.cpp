@@ -127,7 +127,7 @@ void PlaybackWindowTest::stopDuringPlaybackDrawsNothingMore()
     QVERIFY(waitForRecords(*window, 5));
     window->StopSoundData();
     const int atStop = recordCount(*window);
-    QVERIFY(!window->music_thread);
+    QVERIFY(!window->runs.current());
     QVERIFY(waitUntilIdle(*window));
     // At most the chunk being drawn when the flag was set completes.
     QVERIFY(recordCount(*window) <= atStop + 1);
@@ -149,11 +149,11 @@ void PlaybackWindowTest::startDuringRunDoesNothing()
 {
     window->PlaySoundData();
     QVERIFY(waitForRecords(*window, 2));
-    const auto running = window->music_thread;
+    const auto running = window->runs.current();
     window->renderImage();
     window->PlaySoundData();
     window->RecordSoundData();
-    QCOMPARE(window->music_thread, running);
+    QCOMPARE(window->runs.current(), running);
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill - ") + shortTone);
     QVERIFY(waitUntilIdle(*window));
     QCOMPARE(recordCount(*window), 86);
@@ -168,12 +168,12 @@ void PlaybackWindowTest::restartAfterStopCannotReviveOldWorker()
     window->StopSoundData();
     const int atStop = recordCount(*window);
     window->renderImage();
-    const auto second = window->music_thread;
+    const auto second = window->runs.current();
     QVERIFY(second);
     QVERIFY(waitUntilIdle(*window));
     const int total = recordCount(*window);
     QVERIFY2(total >= atStop + 86 && total <= atStop + 87, qPrintable(QString::number(total)));
-    QVERIFY(!window->music_thread);
+    QVERIFY(!window->runs.current());
 }
 
 void PlaybackWindowTest::stopWithoutWorkerResetsTitleAndIcon()

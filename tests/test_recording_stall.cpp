@@ -29,7 +29,7 @@ void RecordingStallTest::carriesOnAfterFallingBehind()
     Sonoquill window;
     window.chunkSize->setCurrentIndex(0); // 1024 frames, 23 ms a block
     window.RecordSoundData();
-    const auto run = std::dynamic_pointer_cast<RecordingRun>(window.music_thread);
+    const auto run = std::dynamic_pointer_cast<RecordingRun>(window.runs.current());
     QVERIFY(run);
     QVERIFY(waitForRecords(window, 3));
 

@@ -132,7 +132,7 @@ void RecordingWindowTest::cleanup()
 void RecordingWindowTest::recordSome(int drawnRecords)
 {
     window->RecordSoundData();
-    QVERIFY(window->music_thread);
+    QVERIFY(window->runs.current());
     QVERIFY(waitForRecords(*window, drawnRecords));
     window->StopRecordData();
     QVERIFY(waitUntilIdle(*window));
@@ -221,7 +221,7 @@ void RecordingWindowTest::saveDuringRecordingSavesThePreviousOne()
     recordSome(1);
     const QByteArray previous = *window->fullrecording;
     window->RecordSoundData();
-    QVERIFY(window->music_thread);
+    QVERIFY(window->runs.current());
     const QString path = dir->filePath(QStringLiteral("previous.wav"));
     {
         const auto answer = saveAs(path);
@@ -295,9 +295,9 @@ void RecordingWindowTest::recordDuringFileRunDoesNothing()
     QVERIFY(WavFixtures::writeWav(path, fixture));
     window->loadedFilename = path;
     window->PlaySoundData();
-    const auto fileRun = window->music_thread;
+    const auto fileRun = window->runs.current();
     window->RecordSoundData();
-    QCOMPARE(window->music_thread, fileRun);
+    QCOMPARE(window->runs.current(), fileRun);
     QVERIFY(!window->timer->isActive());
     QVERIFY(window->titleoverridetext.isEmpty());
     QVERIFY(waitUntilIdle(*window));
@@ -309,7 +309,7 @@ void RecordingWindowTest::stopRenderEndsRecording()
     window->RecordSoundData();
     QVERIFY(waitForRecords(*window, 1));
     window->StopSoundData();
-    QVERIFY(!window->music_thread);
+    QVERIFY(!window->runs.current());
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill"));
     QVERIFY(waitUntilIdle(*window));
     QVERIFY(window->fullrecording);
@@ -334,7 +334,7 @@ void RecordingWindowTest::missingInputDeviceEndsInOrder()
     window->StopRecordData();
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill"));
     window->RecordSoundData();
-    QVERIFY(window->music_thread);
+    QVERIFY(window->runs.current());
 }
 
 QTEST_MAIN(RecordingWindowTest)

@@ -681,46 +681,70 @@ void TestRenderCommand::failures_data()
 {
     QTest::addColumn<QStringList>("arguments"); // %dots, %long, %text, %dir
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("message"); // the whole of stderr for exit 1
+    QTest::addColumn<QString>("message"); // the whole of stderr for exit 1, the reason given for exit 2
 
-    const auto usage = [](const char *name, QStringList arguments) {
-        QTest::newRow(name) << arguments << 2 << QString();
+    const auto usage = [](const char *name, QStringList arguments, const char *reason) {
+        QTest::newRow(name) << arguments << 2 << QString::fromUtf8(reason);
     };
-    usage("no input", {});
-    usage("only options", {"-a", "2", "--size", "100x100"});
-    usage("unknown option", {"--bogus", "%dots"});
-    usage("unknown short option", {"-q", "%dots"});
-    usage("option without its value", {"%dots", "--algorithm"});
-    usage("unknown algorithm name", {"-a", "Fireworks", "%dots"});
-    usage("algorithm 0", {"-a", "0", "%dots"});
-    usage("algorithm 13", {"-a", "13", "%dots"});
-    usage("chunk not offered for Colorful Void", {"-a", "Colorful Void", "-c", "1024", "%long"});
-    usage("chunk not offered for Triangle Stacker", {"-a", "9", "-c", "8192", "%long"});
-    usage("chunk not a power of two", {"-c", "1000", "%dots"});
-    usage("chunk above the list", {"-c", "262144", "%dots"});
-    usage("chunk not a number", {"-c", "big", "%dots"});
-    usage("size without height", {"--size", "800", "%dots"});
-    usage("size of zero", {"--size", "0x600", "%dots"});
-    usage("size negative", {"--size", "800x-1", "%dots"});
-    usage("size too large", {"--size", "100000x10", "%dots"});
-    usage("size not numbers", {"--size", "wxh", "%dots"});
-    usage("center of one number", {"--center", "1", "%dots"});
-    usage("center of three numbers", {"--center", "1,2,3", "%dots"});
-    usage("center not numbers", {"--center", "a,b", "%dots"});
-    usage("center not finite", {"--center", "inf,0", "%dots"});
-    usage("background unknown", {"--background", "notacolour", "%dots"});
-    usage("background short hex", {"--background", "#12345", "%dots"});
-    usage("zoom below 1", {"--zoom", "0.5", "%dots"});
-    usage("zoom above 1000", {"--zoom", "1000.5", "%dots"});
-    usage("zoom not a number", {"--zoom", "close", "%dots"});
-    usage("seed negative", {"--seed", "-1", "%dots"});
-    usage("seed beyond 64 bits", {"--seed", "18446744073709551616", "%dots"});
-    usage("seed not a number", {"--seed", "abc", "%dots"});
-    usage("image suffix unknown", {"-o", "%dir/picture.xyz", "%dots"});
-    usage("image without suffix", {"-o", "%dir/picture", "%dots"});
-    usage("shapes with several inputs", {"--shapes", "%dir/s.jsonl", "%dots", "%long"});
-    usage("analysis with several inputs", {"--analysis", "%dir/a.jsonl", "%dots", "%long"});
-    usage("image named like its input", {"-o", "%dir/dots.wav", "%dots"});
+    usage("no input", {}, "No input file given.");
+    usage("only options", {"-a", "2", "--size", "100x100"}, "No input file given.");
+    usage("unknown option", {"--bogus", "%dots"}, "Unknown option 'bogus'.");
+    usage("unknown short option", {"-q", "%dots"}, "Unknown option 'q'.");
+    usage("option without its value", {"%dots", "--algorithm"}, "Missing value after '--algorithm'.");
+    usage("unknown algorithm name", {"-a", "Fireworks", "%dots"},
+          "Unknown algorithm \"Fireworks\"; see --list-algorithms.");
+    usage("algorithm 0", {"-a", "0", "%dots"}, "Unknown algorithm \"0\"; see --list-algorithms.");
+    usage("algorithm 13", {"-a", "13", "%dots"}, "Unknown algorithm \"13\"; see --list-algorithms.");
+    usage("chunk not offered for Colorful Void", {"-a", "Colorful Void", "-c", "1024", "%long"},
+          "Chunk size 1024 is not offered for Colorful Void; choose one of 16384, 32768, 65536, 131072.");
+    usage("chunk not offered for Triangle Stacker", {"-a", "9", "-c", "8192", "%long"},
+          "Chunk size 8192 is not offered for Triangle Stacker; choose one of 16384, 32768, 65536, 131072.");
+    usage("chunk not a power of two", {"-c", "1000", "%dots"},
+          "Chunk size 1000 is not offered for Frequency Dots; choose one of 1024, 2048, 4096, 8192, 16384, 32768, "
+          "65536, 131072.");
+    usage("chunk above the list", {"-c", "262144", "%dots"},
+          "Chunk size 262144 is not offered for Frequency Dots; choose one of 1024, 2048, 4096, 8192, 16384, 32768, "
+          "65536, 131072.");
+    usage("chunk not a number", {"-c", "big", "%dots"},
+          "Chunk size big is not offered for Frequency Dots; choose one of 1024, 2048, 4096, 8192, 16384, 32768, "
+          "65536, 131072.");
+    usage("size without height", {"--size", "800", "%dots"},
+          "--size takes WxH, each side a whole number from 1 to 65535, not \"800\".");
+    usage("size of zero", {"--size", "0x600", "%dots"},
+          "--size takes WxH, each side a whole number from 1 to 65535, not \"0x600\".");
+    usage("size negative", {"--size", "800x-1", "%dots"},
+          "--size takes WxH, each side a whole number from 1 to 65535, not \"800x-1\".");
+    usage("size too large", {"--size", "100000x10", "%dots"},
+          "--size takes WxH, each side a whole number from 1 to 65535, not \"100000x10\".");
+    usage("size not numbers", {"--size", "wxh", "%dots"},
+          "--size takes WxH, each side a whole number from 1 to 65535, not \"wxh\".");
+    usage("center of one number", {"--center", "1", "%dots"}, "--center takes two numbers X,Y, not \"1\".");
+    usage("center of three numbers", {"--center", "1,2,3", "%dots"}, "--center takes two numbers X,Y, not \"1,2,3\".");
+    usage("center not numbers", {"--center", "a,b", "%dots"}, "--center takes two numbers X,Y, not \"a,b\".");
+    usage("center not finite", {"--center", "inf,0", "%dots"}, "--center takes two numbers X,Y, not \"inf,0\".");
+    usage("background unknown", {"--background", "notacolour", "%dots"},
+          "--background takes #rrggbb or a colour name, not \"notacolour\".");
+    usage("background short hex", {"--background", "#12345", "%dots"},
+          "--background takes #rrggbb or a colour name, not \"#12345\".");
+    usage("zoom below 1", {"--zoom", "0.5", "%dots"}, "--zoom takes a number from 1 to 1000, not \"0.5\".");
+    usage("zoom above 1000", {"--zoom", "1000.5", "%dots"}, "--zoom takes a number from 1 to 1000, not \"1000.5\".");
+    usage("zoom not a number", {"--zoom", "close", "%dots"}, "--zoom takes a number from 1 to 1000, not \"close\".");
+    usage("seed negative", {"--seed", "-1", "%dots"},
+          "--seed takes a whole number from 0 to 18446744073709551615, not \"-1\".");
+    usage("seed beyond 64 bits", {"--seed", "18446744073709551616", "%dots"},
+          "--seed takes a whole number from 0 to 18446744073709551615, not \"18446744073709551616\".");
+    usage("seed not a number", {"--seed", "abc", "%dots"},
+          "--seed takes a whole number from 0 to 18446744073709551615, not \"abc\".");
+    usage("image suffix unknown", {"-o", "%dir/picture.xyz", "%dots"},
+          "%dir/picture.xyz does not end in the suffix of a picture format (png, jpg, bmp, svg, pdf).");
+    usage("image without suffix", {"-o", "%dir/picture", "%dots"},
+          "%dir/picture does not end in the suffix of a picture format (png, jpg, bmp, svg, pdf).");
+    usage("shapes with several inputs", {"--shapes", "%dir/s.jsonl", "%dots", "%long"},
+          "--shapes takes a single input.");
+    usage("analysis with several inputs", {"--analysis", "%dir/a.jsonl", "%dots", "%long"},
+          "--analysis takes a single input.");
+    usage("image named like its input", {"-o", "%dir/dots.wav", "%dots"},
+          "%dir/dots.wav does not end in the suffix of a picture format (png, jpg, bmp, svg, pdf).");
 
     QTest::newRow("input not a WAV file")
         << QStringList{"%text"} << 1 << QStringLiteral("The file %text could not be loaded.");
@@ -733,10 +757,14 @@ void TestRenderCommand::failures_data()
     QTest::newRow("shapes in a missing folder")
         << QStringList{"-c", "1024", "-o", "%dir/shapes-fail.png", "--shapes", "%dir/no/such/s.jsonl", "%dots"} << 1
         << QStringLiteral("The file %dir/no/such/s.jsonl could not be saved.");
-    usage("transparent JPEG", {"--transparent", "-o", "%dir/t.jpg", "%dots"});
-    usage("transparent BMP", {"--transparent", "-o", "%dir/t.bmp", "%dots"});
-    usage("recipe with several inputs", {"--recipe", "%dir/r.json", "%dots", "%long"});
-    usage("from a recipe with several inputs", {"--from-recipe", "%dir/r.json", "%dots", "%long"});
+    usage("transparent JPEG", {"--transparent", "-o", "%dir/t.jpg", "%dots"},
+          "%dir/t.jpg cannot have a transparent background; PNG, SVG and PDF can.");
+    usage("transparent BMP", {"--transparent", "-o", "%dir/t.bmp", "%dots"},
+          "%dir/t.bmp cannot have a transparent background; PNG, SVG and PDF can.");
+    usage("recipe with several inputs", {"--recipe", "%dir/r.json", "%dots", "%long"},
+          "--recipe takes a single input.");
+    usage("from a recipe with several inputs", {"--from-recipe", "%dir/r.json", "%dots", "%long"},
+          "--from-recipe takes a single input.");
     QTest::newRow("raster over the pixel limit")
         << QStringList{"-c", "1024", "--size", "20000x20000", "-o", "%dir/huge.png", "%dots"} << 1
         << QStringLiteral("A PNG picture of 20000x20000 pixels is larger than the 100 megapixels a raster picture "
@@ -764,8 +792,8 @@ void TestRenderCommand::failures()
     const QString err = QString::fromLocal8Bit(run.err);
     if (exitCode == 2) {
         // One line: the reason, and where the usage is.
-        QVERIFY2(err.startsWith(QLatin1String("sonoquill-render: ")), qPrintable(err));
-        QVERIFY2(err.endsWith(QLatin1String(" See --help.\n")) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
+        QCOMPARE(err, QStringLiteral("sonoquill-render: ") + expand({message}).constFirst() +
+                          QStringLiteral(" See --help.\n"));
         QVERIFY(QDir(workingFolder).isEmpty());
     } else {
         QCOMPARE(err, expand({message}).constFirst() + QLatin1Char('\n'));

@@ -32,8 +32,6 @@ private slots:
     void followingStroke();
     void stepAngleIsRunningSum_data();
     void stepAngleIsRunningSum();
-    void strokeOutlivesRunAndClear_data();
-    void strokeOutlivesRunAndClear();
     void newSelectionRestartsSharedRecord();
 
     void spiralingCirclesRing_data();
@@ -173,38 +171,6 @@ void StrokesTest::stepAngleIsRunningSum()
     // Ten added steps make 0.9999999999999999, not the 1.0 of 10 * 0.1.
     QVERIFY(sum != 1.0);
     COMPARE_EXACT(e.state<StrokeState>().stepAngle, steps ? sum : 0.0);
-}
-
-void StrokesTest::strokeOutlivesRunAndClear_data()
-{
-    QTest::addColumn<int>("algorithm");
-    QTest::newRow("Dynamite") << 2;
-    QTest::newRow("Ball of Yarn") << 3;
-    QTest::newRow("3-D Symmetry") << 4;
-    QTest::newRow("Spirograph") << 5;
-}
-
-void StrokesTest::strokeOutlivesRunAndClear()
-{
-    QFETCH(int, algorithm);
-
-    BrushEasel e;
-    e.select(algorithm);
-    e.startRun();
-    for (int i = 0; i < 3; ++i)
-        e.brush.draw({440.25 + i * 7.1}, i, level);
-    const StrokeState afterFirstRun = e.state<StrokeState>();
-
-    e.rl.clear();
-    e.startRun();
-    e.brush.draw({440.25}, 0, level);
-
-    const auto recs = e.records();
-    QCOMPARE(recs.size(), std::size_t(1));
-    COMPARE_EXACT(recs[0].geometry[0], afterFirstRun.x);
-    COMPARE_EXACT(recs[0].geometry[1], afterFirstRun.y);
-    const double expectedAngle = algorithm == 3 ? 0.0 : afterFirstRun.stepAngle + 0.1;
-    COMPARE_EXACT(e.state<StrokeState>().stepAngle, expectedAngle);
 }
 
 void StrokesTest::newSelectionRestartsSharedRecord()

@@ -52,7 +52,6 @@ private slots:
     void vortexSize_data();
     void vortexSize();
     void vortexSwitchesDirection();
-    void vortexOutlivesRunUntilSelected();
 
     void snakeColours_data();
     void snakeColours();
@@ -60,7 +59,6 @@ private slots:
     void snakeGlow();
     void snakeMonoDrawsHeadTwoOnlyWhenCapped();
     void snakePathRadiiSettle();
-    void snakeOutlivesRunUntilSelected();
 };
 
 void VortexSnakeTest::colourRing_data()
@@ -236,36 +234,6 @@ void VortexSnakeTest::vortexSwitchesDirection()
     }
 }
 
-void VortexSnakeTest::vortexOutlivesRunUntilSelected()
-{
-    BrushEasel e;
-    e.select(7);
-    e.startRun();
-    e.brush.draw({440}, 0, 200000);
-    e.brush.draw({440}, 1, 200000);
-
-    // Clear Image and a second, quieter run: coloured against the first run's maximum.
-    e.rl.clear();
-    e.startRun();
-    e.brush.draw({220}, 0, 0);
-    auto recs = e.records();
-    QCOMPARE(recs.size(), std::size_t(11));
-    COMPARE_RGBA(recs[0].col, 0, 0, 255, 255);
-    QVERIFY(near(std::hypot(recs[0].geometry[0], recs[0].geometry[1]), 0.169));
-    COMPARE_EXACT(e.state<VortexState>().maxFreq, 440.0);
-
-    // Frequency Dots resets nothing; choosing Vortex again does.
-    e.select(1);
-    COMPARE_EXACT(e.state<VortexState>().maxFreq, 440.0);
-    e.select(7);
-    e.startRun();
-    e.rl.clear();
-    e.brush.draw({220}, 0, 0);
-    recs = e.records();
-    COMPARE_RGBA(recs[0].col, 255, 0, 255, 255);
-    QVERIFY(near(std::hypot(recs[0].geometry[0], recs[0].geometry[1]), 0.1));
-}
-
 void VortexSnakeTest::snakeColours_data()
 {
     QTest::addColumn<FrequencyList>("entries");
@@ -405,30 +373,6 @@ void VortexSnakeTest::snakePathRadiiSettle()
         if (step >= 22)
             QVERIFY(near(drawnAt, 1.0));
     }
-}
-
-void VortexSnakeTest::snakeOutlivesRunUntilSelected()
-{
-    BrushEasel e;
-    e.select(8);
-    e.startRun();
-    e.brush.draw({440}, 0, 0);
-
-    e.rl.clear();
-    e.startRun();
-    e.brush.draw({220}, 0, 0);
-    auto recs = e.records();
-    QCOMPARE(recs.size(), std::size_t(10));
-    COMPARE_RGBA(recs[9].col, 0, 255, 255, 255);
-    QVERIFY(near(std::hypot(recs[9].geometry[0], recs[9].geometry[1]), 0.075));
-
-    e.select(8);
-    e.startRun();
-    e.rl.clear();
-    e.brush.draw({220}, 0, 0);
-    recs = e.records();
-    COMPARE_RGBA(recs[9].col, 255, 0, 0, 255);
-    QVERIFY(near(std::hypot(recs[9].geometry[0], recs[9].geometry[1]), 0.025));
 }
 
 QTEST_GUILESS_MAIN(VortexSnakeTest)

@@ -1,6 +1,7 @@
 #include "video/VideoWriter.h"
 
 #include "brush/AlgorithmCatalogue.h"
+#include "brush/ChunkDrawing.h"
 #include "brush/PaintBrush.h"
 #include "canvas/PicturePainter.h"
 #include "canvas/RenderList.h"
@@ -82,8 +83,8 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
         (paintbrush.*(algorithm->reset))();
     if (settings.seed)
         paintbrush.seedRandom(*settings.seed);
-    paintbrush.currentAlgorithm = settings.algorithm;
-    paintbrush.resetlistlinks(freqlist);
+    const ChunkSink sink = drawingWith(paintbrush, settings.algorithm);
+    sink.begin(freqlist);
 
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
@@ -116,7 +117,7 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
             const bool last = k + 1 == frames;
             const qint64 due = last ? chunks : std::min(chunks, chunksBefore(k, settings.chunkSize, rate, settings.fps));
             for (; drawn < due; ++drawn)
-                paintbrush.draw((*freqlist)[static_cast<size_t>(drawn)], static_cast<int>(drawn),
+                sink.draw((*freqlist)[static_cast<size_t>(drawn)], static_cast<int>(drawn),
                                 SpectList[static_cast<size_t>(drawn)]);
             {
                 const auto guard = rl.lock();

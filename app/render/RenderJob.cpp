@@ -1,6 +1,7 @@
 #include "app/render/RenderJob.h"
 
 #include "brush/AlgorithmCatalogue.h"
+#include "brush/ChunkDrawing.h"
 #include "brush/RandomSource.h"
 #include "sound/FileRun.h"
 #include "sound/SoundFileCheck.h"
@@ -29,7 +30,6 @@ bool RenderJob::run(const QString &path, QString *error)
     if (algorithm->reset)
         (paintbrush.*(algorithm->reset))();
     paintbrush.seedRandom(runSeed);
-    paintbrush.currentAlgorithm = settings.algorithm;
 
     // The hooks run on the worker; join() below orders their writes before the reads that follow.
     QString failure;
@@ -49,7 +49,7 @@ bool RenderJob::run(const QString &path, QString *error)
         chunks = static_cast<int>(freqlist->size());
     };
 
-    FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, settings.algorithm, false}, paintbrush,
+    FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, false}, drawingWith(paintbrush, settings.algorithm),
                     std::make_shared<std::atomic<bool>>(false), hooks, analysed);
     fileRun.start(nullptr);
     fileRun.join();

@@ -8,7 +8,7 @@ namespace WindowRuns {
 
 bool waitUntilIdle(Sonoquill &window, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return !window.music_thread && window.retiredWorkerCount() == 0; }, timeoutMs);
+    return QTest::qWaitFor([&] { return !window.runs.current() && window.runs.retiredCount() == 0; }, timeoutMs);
 }
 
 int recordCount(const Sonoquill &window)
