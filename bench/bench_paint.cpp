@@ -38,24 +38,18 @@ int main(int argc, char **argv)
         colorfulVoid(state, store, {f, f}, double((c * 7919) % 300000), rl);
     }
 
-    int records = 0;
+    const RenderList::View picture = rl.view();
+    const int records = picture.length();
     int filled = 0;
-    {
-        const auto guard = rl.lock();
-        records = rl.length();
-        for (int i = 0; i < records; ++i)
-            filled += rl.get(i)->kind == Triangle && rl.get(i)->fill;
-    }
+    for (int i = 0; i < records; ++i)
+        filled += picture.get(i)->kind == Triangle && picture.get(i)->fill;
 
     // The strips alone, without any pixels, to tell the fill's arithmetic from the toolkit's work.
     const auto stripStart = Clock::now();
     size_t strips = 0;
-    {
-        const auto guard = rl.lock();
-        for (int i = 0; i < records; ++i)
-            if (rl.get(i)->kind == Triangle)
-                strips += riemannStrips(*rl.get(i)).size();
-    }
+    for (int i = 0; i < records; ++i)
+        if (picture.get(i)->kind == Triangle)
+            strips += riemannStrips(*picture.get(i)).size();
     const double stripSeconds = secondsSince(stripStart);
 
     QImage image(1200, 800, QImage::Format_RGB32);

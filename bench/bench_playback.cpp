@@ -75,11 +75,7 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &Sonoquill::workerFinished, &app, &QApplication::quit);
     app.exec();
 
-    int records = 0;
-    {
-        const auto guard = window.rl.lock();
-        records = window.rl.length();
-    }
+    const int records = window.rl.view().length();
     std::printf("file: %.0f s stereo 16-bit 44100 Hz, chunk %d, algorithm %d\n", seconds, window.selectedChunkSize(),
                 algorithm);
     std::printf("run took %.2f s, %d records\n", clock.elapsed() / 1000.0, records);

@@ -17,11 +17,6 @@ double lineY(const Vertex &P, const Vertex &Q, double t)
     return (Q.y - P.y) / (Q.x - P.x) * (t - P.x) + P.y;
 }
 
-ShapeRecord strip(double sx, double sy, double ex, double ey, const QColor &col)
-{
-    return {Rectangle, {sx, sy, ex, ey, 0, 0}, true, col};
-}
-
 } // namespace
 
 StripFrame spanningPair(const ShapeRecord &triangle)
@@ -51,49 +46,66 @@ StripFrame spanningPair(const ShapeRecord &triangle)
     return {B.x, B.y, E.x, E.y, middle.x, middle.y, range};
 }
 
-std::vector<ShapeRecord> riemannStrips(const ShapeRecord &triangle)
+StripWalk::StripWalk(const ShapeRecord &triangle)
 {
     const auto &g = triangle.geometry;
     if (!std::all_of(g.begin(), g.end(), [](double v) { return std::isfinite(v); }))
-        return {}; // nothing sensible to paint, and pixel conversion of NaN is undefined
-
-    const StripFrame f = spanningPair(triangle);
-    const Vertex B{f.xB, f.yB};
-    const Vertex E{f.xE, f.yE};
-    const Vertex M{f.xM, f.yM};
-
-    if (f.range == 0) {
+        return; // nothing sensible to paint, and pixel conversion of NaN is undefined
+    frame = spanningPair(triangle);
+    if (frame.range == 0) {
         // All three vertices share one x: every strip would be zero-wide and the edge slopes divide
         // by zero. Paint the segment the triangle has collapsed to instead, one pixel column from its
         // highest to its lowest vertex, so it still shows rather than vanishing.
-        const double top = std::max({g[1], g[3], g[5]});
-        const double bottom = std::min({g[1], g[3], g[5]});
-        return {strip(f.xB, top, f.xB, bottom, triangle.col)};
+        top = std::max({g[1], g[3], g[5]});
+        bottom = std::min({g[1], g[3], g[5]});
+        count = 1;
+        return;
     }
+    count = RiemannResolution;
+}
 
-    std::vector<ShapeRecord> strips;
-    strips.reserve(RiemannResolution);
-    const double w = f.range / RiemannResolution;
-    for (int k = 0; k < RiemannResolution; ++k) {
-        // From k each time, so no rounding builds up across the strips.
-        const double sx = B.x + k * w;
-        const double ex = B.x + (k + 1) * w;
-        double sy;
-        double ey;
-        if (E.x == M.x) {
-            ey = lineY(B, M, ex);
-            sy = lineY(B, E, sx);
-        } else if (B.x == M.x) {
-            ey = lineY(B, E, ex);
-            sy = lineY(M, E, sx);
-        } else if (sx >= M.x) {
-            ey = lineY(B, E, ex);
-            sy = lineY(M, E, sx);
-        } else {
-            ey = lineY(B, E, ex);
-            sy = lineY(B, M, sx);
-        }
-        strips.push_back(strip(sx, sy, ex, ey, triangle.col));
+bool StripWalk::next(Strip &strip)
+{
+    if (k == count)
+        return false;
+    if (frame.range == 0) {
+        ++k;
+        strip = {frame.xB, top, frame.xB, bottom};
+        return true;
     }
+    const Vertex B{frame.xB, frame.yB};
+    const Vertex E{frame.xE, frame.yE};
+    const Vertex M{frame.xM, frame.yM};
+    const double w = frame.range / RiemannResolution;
+    // From k each time, so no rounding builds up across the strips.
+    const double sx = B.x + k * w;
+    const double ex = B.x + (k + 1) * w;
+    ++k;
+    double sy;
+    double ey;
+    if (E.x == M.x) {
+        ey = lineY(B, M, ex);
+        sy = lineY(B, E, sx);
+    } else if (B.x == M.x) {
+        ey = lineY(B, E, ex);
+        sy = lineY(M, E, sx);
+    } else if (sx >= M.x) {
+        ey = lineY(B, E, ex);
+        sy = lineY(M, E, sx);
+    } else {
+        ey = lineY(B, E, ex);
+        sy = lineY(B, M, sx);
+    }
+    strip = {sx, sy, ex, ey};
+    return true;
+}
+
+std::vector<ShapeRecord> riemannStrips(const ShapeRecord &triangle)
+{
+    std::vector<ShapeRecord> strips;
+    StripWalk walk(triangle);
+    Strip s;
+    while (walk.next(s))
+        strips.push_back({Rectangle, {s.sx, s.sy, s.ex, s.ey, 0, 0}, true, triangle.col});
     return strips;
 }
