@@ -68,9 +68,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the run did not start\n");
         return 1;
     }
-    // Offscreen windows are not exposed, so paint the canvas as often as a screen would.
+    // The window is shown, so the canvas paints on screen as it would for a user; the timer adds
+    // the frames of a 60 Hz screen to the worker's own repaint requests.
+    window.show();
     QTimer repaint;
-    QObject::connect(&repaint, &QTimer::timeout, [&] { window.canvas->grab(); });
+    QObject::connect(&repaint, &QTimer::timeout, [&] { window.canvas->repaint(); });
     repaint.start(16);
     QObject::connect(&window, &Sonoquill::workerFinished, &app, &QApplication::quit);
     app.exec();

@@ -16,9 +16,9 @@
 namespace {
 
 // Records drawn between two looks at the clock or the cancel flag.
-constexpr int recordSlice = 32;
+constexpr int recordSlice = 8;
 // Painting time a growth frame may take before it leaves the rest to the next event.
-constexpr qint64 growthBudgetNs = 4'000'000;
+constexpr qint64 growthBudgetNs = 1'500'000;
 
 // Pixels per world unit of a view: the shorter side spans 2 / zoom units.
 double pixelsPerUnit(QSize size, double zoom)

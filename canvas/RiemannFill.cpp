@@ -10,11 +10,15 @@ struct Vertex {
     double y;
 };
 
-// y of the line through P and Q at x = t, in exactly this order of operations so that strips
-// land on the same pixels on every platform.
-double lineY(const Vertex &P, const Vertex &Q, double t)
+// The slope of the line through P and Q, and y on it at x = t, in exactly this order of operations
+// so that strips land on the same pixels on every platform.
+double slope(const Vertex &P, const Vertex &Q)
 {
-    return (Q.y - P.y) / (Q.x - P.x) * (t - P.x) + P.y;
+    return (Q.y - P.y) / (Q.x - P.x);
+}
+double lineY(const Vertex &P, double slopePQ, double t)
+{
+    return slopePQ * (t - P.x) + P.y;
 }
 
 } // namespace
@@ -62,6 +66,14 @@ StripWalk::StripWalk(const ShapeRecord &triangle)
         return;
     }
     count = RiemannResolution;
+    // Worked out once: each is the same double for every strip. A slope whose vertices share an x
+    // is infinite or NaN, and the walk never uses it.
+    const Vertex B{frame.xB, frame.yB};
+    const Vertex E{frame.xE, frame.yE};
+    const Vertex M{frame.xM, frame.yM};
+    slopeBM = slope(B, M);
+    slopeBE = slope(B, E);
+    slopeME = slope(M, E);
 }
 
 bool StripWalk::next(Strip &strip)
@@ -74,7 +86,6 @@ bool StripWalk::next(Strip &strip)
         return true;
     }
     const Vertex B{frame.xB, frame.yB};
-    const Vertex E{frame.xE, frame.yE};
     const Vertex M{frame.xM, frame.yM};
     const double w = frame.range / RiemannResolution;
     // From k each time, so no rounding builds up across the strips.
@@ -83,18 +94,18 @@ bool StripWalk::next(Strip &strip)
     ++k;
     double sy;
     double ey;
-    if (E.x == M.x) {
-        ey = lineY(B, M, ex);
-        sy = lineY(B, E, sx);
+    if (frame.xE == M.x) {
+        ey = lineY(B, slopeBM, ex);
+        sy = lineY(B, slopeBE, sx);
     } else if (B.x == M.x) {
-        ey = lineY(B, E, ex);
-        sy = lineY(M, E, sx);
+        ey = lineY(B, slopeBE, ex);
+        sy = lineY(M, slopeME, sx);
     } else if (sx >= M.x) {
-        ey = lineY(B, E, ex);
-        sy = lineY(M, E, sx);
+        ey = lineY(B, slopeBE, ex);
+        sy = lineY(M, slopeME, sx);
     } else {
-        ey = lineY(B, E, ex);
-        sy = lineY(B, M, sx);
+        ey = lineY(B, slopeBE, ex);
+        sy = lineY(B, slopeBM, sx);
     }
     strip = {sx, sy, ex, ey};
     return true;
