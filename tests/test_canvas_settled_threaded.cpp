@@ -82,6 +82,7 @@ class TestCanvasSettled : public QObject {
 private slots:
     void settledImageIsAFullPass_data();
     void settledImageIsAFullPass();
+    void childCanvasSettlesToo();
     void readerMidListNeverHoldsUpAppendsOrClears();
 };
 
@@ -148,6 +149,24 @@ void TestCanvasSettled::settledImageIsAFullPass()
         QTRY_VERIFY(canvas.settled());
         QCOMPARE(canvas.picture(), fullPass(canvas, rl));
     }
+}
+
+// Inside a window, as the main window holds it, the canvas paints through the window's backing
+// store at an offset; its image is still a full pass of its own size.
+void TestCanvasSettled::childCanvasSettlesToo()
+{
+    RenderList rl;
+    QWidget window;
+    window.resize(400, 300);
+    ObjectListViewer canvas(&window, rl);
+    canvas.setGeometry(30, 20, 250, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const ShapeRecord &record : everyKind())
+        rl.add(record);
+    canvas.update();
+    QTRY_VERIFY(canvas.settled());
+    QCOMPARE(canvas.picture(), fullPass(canvas, rl));
 }
 
 // A reader stops in the middle of a million records; an append and a clear must complete while it
