@@ -78,6 +78,7 @@ void ObjectListViewer::paintEvent(QPaintEvent *)
     const RenderList::View records = mainapp.view();
     const Look look = currentLook(records.generation());
     if (hasImage && imageLook == look) {
+        stopRedraw(); // one for a view the user has already left again
         drawGrowth(painter, records);
         qp.setCompositionMode(QPainter::CompositionMode_Source);
         qp.drawImage(0, 0, image);
