@@ -17,8 +17,9 @@
 // Records live in fixed-size blocks that never move once allocated, and a record is written before
 // the count that covers it is published under the lock, so a view reads its records without the
 // lock from any thread while appends go on: an append never waits for a paint, however long the
-// paint. `clear` does not free blocks in place: it swaps in a new, empty block set and advances the
-// generation; a view keeps the set it was taken from alive until it is dropped.
+// paint. `clear` advances the generation and never frees blocks a view may read: a block set that
+// a view holds is swapped out for a new, empty one and lives until its last view is dropped; a set
+// nobody holds keeps its blocks for the records to come.
 class RenderList {
     struct BlockSet;
 
