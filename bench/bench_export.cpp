@@ -59,11 +59,7 @@ int child(const QString &mode, const QString &folder)
 {
     RenderList rl;
     paintTenMinutes(rl);
-    int records = 0;
-    {
-        const auto guard = rl.lock();
-        records = rl.length();
-    }
+    const int records = rl.view().length();
     const QString path = QDir(folder).filePath(mode + (mode == QLatin1String("svg") ? ".svg" : ".png"));
     const PictureView view{poster, 1.0, QPointF(0, 0), QColor(Qt::white), false};
     const auto start = Clock::now();

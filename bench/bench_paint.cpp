@@ -1,17 +1,36 @@
-// Paint-pass throughput on a long Colorful Void picture: mostly filled triangles, each costing 250
-// strip fills, plus the grey outlines. Usage: bench_paint [chunks] [passes]
+// The canvas's painting costs, each against a baseline run side by side in the same process:
+//   1. a full pass of a long Colorful Void picture (mostly filled triangles, each 250 strip fills,
+//      plus the grey outlines) against the bare QPainter calls of the same primitives on the same
+//      image, their pixel rectangles and lines worked out beforehand;
+//   2. on-screen growth frames of an Illuminate Snake at chunk size 1024 (made-up peaks and levels
+//      that sweep their ranges), at the start of the run against its end;
+//   3. the longest time a worker appending that picture waited for the render list's lock while
+//      the canvas repainted and redrew on the GUI thread;
+//   4. the longest stall of the GUI event loop while the whole picture is redrawn after a wheel
+//      zoom.
+// Usage: QT_QPA_PLATFORM=offscreen bench_paint [minutes] [passes]   (10 minutes, 5 passes)
+
 #include "brush/ColorfulVoid.h"
+#include "brush/PaintBrush.h"
+#include "canvas/ObjectListViewer.h"
 #include "canvas/PicturePainter.h"
 #include "canvas/RenderList.h"
 #include "canvas/RiemannFill.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -22,63 +41,226 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * values.size()))];
+}
+
+const QSize screenSize(1200, 800);
+constexpr int framesPerSecond1024 = 44100 / 1024; // chunks a second at chunk size 1024
+
+// Peaks and level of made-up chunk c, sweeping their ranges so that many sizes and hues occur.
+FreqEntry peaksOf(int c)
+{
+    const double f = 20 + (c * 37) % 2000;
+    return {f, f * 1.25};
+}
+double levelOf(int c)
+{
+    return double((c * 7919) % 300000);
+}
+
+// What the painter's calls come to for one record, worked out before the timing.
+struct BarePrimitive {
+    QColor col;
+    std::vector<QRect> fills; // strips of a filled triangle
+    std::vector<QLine> lines; // sides of an outlined triangle, or a line
+};
+
+std::vector<BarePrimitive> barePrimitives(const RenderList::View &records, const PicturePainter &painter)
+{
+    std::vector<BarePrimitive> out;
+    for (int i = 0; i < records.length(); ++i) {
+        const ShapeRecord &r = *records.get(i);
+        const auto &g = r.geometry;
+        BarePrimitive p{r.col, {}, {}};
+        if (r.kind == Triangle && r.fill) {
+            StripWalk walk(r);
+            Strip s;
+            while (walk.next(s))
+                p.fills.emplace_back(painter.XYtoQPoint(s.sx, s.sy), painter.XYtoQPoint(s.ex, s.ey));
+        } else if (r.kind == Triangle) {
+            const QPoint a = painter.XYtoQPoint(g[0], g[1]), b = painter.XYtoQPoint(g[2], g[3]),
+                         c = painter.XYtoQPoint(g[4], g[5]);
+            p.lines = {QLine(a, b), QLine(b, c), QLine(c, a)};
+        } else if (r.kind == Line) {
+            p.lines = {QLine(painter.XYtoQPoint(g[0], g[1]), painter.XYtoQPoint(g[2], g[3]))};
+        } else {
+            std::fprintf(stderr, "unexpected record kind %d in the Colorful Void picture\n", r.kind);
+            std::exit(1);
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+void fullPassAgainstBareCalls(int minutes, int passes)
+{
+    // Colorful Void runs at chunk size 16384.
+    const int chunks = minutes * 60 * 44100 / 16384;
+    RenderList rl;
+    VoidState state;
+    std::vector<BrushTriangle> store;
+    for (int c = 0; c < chunks; ++c)
+        colorfulVoid(state, store, peaksOf(c), levelOf(c), rl);
+    const RenderList::View records = rl.view();
+
+    QImage image(screenSize, QImage::Format_ARGB32_Premultiplied);
+    const PicturePainter painter(screenSize.width(), screenSize.height());
+    const std::vector<BarePrimitive> bare = barePrimitives(records, painter);
+    size_t strips = 0;
+    for (const BarePrimitive &p : bare)
+        strips += p.fills.size();
+
+    const auto fullPass = [&] {
+        QPainter qp(&image);
+        PicturePainter(screenSize.width(), screenSize.height()).paint(qp, records, Qt::white);
+    };
+    const auto bareCalls = [&] {
+        QPainter qp(&image);
+        qp.fillRect(0, 0, screenSize.width(), screenSize.height(), QColor(Qt::white));
+        for (const BarePrimitive &p : bare) {
+            qp.setPen(p.col);
+            for (const QRect &r : p.fills)
+                qp.fillRect(r, p.col);
+            for (const QLine &l : p.lines)
+                qp.drawLine(l);
+        }
+        qp.setPen(QColor(0, 0, 0));
+        qp.drawRect(0, 0, screenSize.width() - 1, screenSize.height() - 1);
+    };
+    fullPass(); // warm-up
+    bareCalls();
+    std::vector<double> passTimes, bareTimes;
+    for (int p = 0; p < passes; ++p) {
+        auto start = Clock::now();
+        fullPass();
+        passTimes.push_back(secondsSince(start));
+        start = Clock::now();
+        bareCalls();
+        bareTimes.push_back(secondsSince(start));
+    }
+    const double pass = percentile(passTimes, 0.5), baseline = percentile(bareTimes, 0.5);
+    std::printf("full pass, Colorful Void %d min (%d records, %zu strips) at %dx%d, median of %d:\n", minutes,
+                records.length(), strips, screenSize.width(), screenSize.height(), passes);
+    std::printf("  pass %.1f ms, bare QPainter calls %.1f ms, ratio %.2f (goal <= 1.2)\n", pass * 1e3,
+                baseline * 1e3, pass / baseline);
+}
+
+// One worker appends a whole Illuminate Snake as fast as it can while the GUI thread repaints the
+// canvas every 16 ms and zooms every 200 ms (each zoom starts a full redraw).
+void appendWaitsDuringPaints(int minutes)
+{
+    const int chunks = minutes * 60 * framesPerSecond1024;
+    RenderList rl;
+    PaintBrush brush(rl);
+    brush.currentAlgorithm = 8;
+    brush.SetAlg8();
+    ObjectListViewer canvas(nullptr, rl);
+    canvas.resize(screenSize);
+    canvas.show();
+
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int c = 0; c < chunks; ++c)
+            brush.draw(peaksOf(c), c, levelOf(c));
+        done = true;
+    });
+    QTimer frames, zooms;
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        canvas.repaint();
+        if (done)
+            QApplication::quit();
+    });
+    QObject::connect(&zooms, &QTimer::timeout, [&] {
+        canvas.zoomfactor = canvas.zoomfactor > 2 ? 1 : canvas.zoomfactor * 1.1;
+        canvas.repaint();
+    });
+    frames.start(16);
+    zooms.start(200);
+    const auto start = Clock::now();
+    QApplication::exec();
+    worker.join();
+    std::printf("worker appending %d records (%.1f s) under repaints and redraws: longest lock wait %.3f ms (goal < 1 ms)\n",
+                rl.view().length(), secondsSince(start), rl.longestAppendWait().count() / 1e6);
+}
+
+void waitUntilSettled(ObjectListViewer &canvas)
+{
+    while (!canvas.settled()) {
+        canvas.update();
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Growth frames as the worker asks for them, one a chunk, timed at the start and the end of the
+// run; then the longest event-loop stall while a wheel zoom redraws the finished picture.
+void growthFramesAndRedrawStall(int minutes)
+{
+    const int chunks = minutes * 60 * framesPerSecond1024;
+    const int sample = std::min(1000, chunks / 4);
+    RenderList rl;
+    PaintBrush brush(rl);
+    brush.currentAlgorithm = 8;
+    brush.SetAlg8();
+    ObjectListViewer canvas(nullptr, rl);
+    canvas.resize(screenSize);
+    canvas.show();
+
+    std::vector<double> first, last;
+    for (int c = 0; c < chunks; ++c) {
+        brush.draw(peaksOf(c), c, levelOf(c));
+        const bool timed = c < sample || c >= chunks - sample;
+        if (c == 0 || c == chunks - sample)
+            waitUntilSettled(canvas); // the first frame's redraw, or the catch-up of the middle
+        if (!timed && c % 16 != 0)
+            continue;
+        const auto start = Clock::now();
+        canvas.repaint();
+        const double s = secondsSince(start);
+        if (timed)
+            (c < sample ? first : last).push_back(s);
+    }
+    const double firstMedian = percentile(first, 0.5), lastMedian = percentile(last, 0.5);
+    std::printf("growth frames, Illuminate Snake %d min at 1024 (%d records), %d frames each:\n", minutes,
+                rl.view().length(), sample);
+    std::printf("  start: median %.3f ms, p99 %.3f ms; end: median %.3f ms, p99 %.3f ms\n", firstMedian * 1e3,
+                percentile(first, 0.99) * 1e3, lastMedian * 1e3, percentile(last, 0.99) * 1e3);
+    std::printf("  end / start (medians) %.2f (goal <= 1.5, both < 2 ms)\n", lastMedian / firstMedian);
+
+    waitUntilSettled(canvas);
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestStall = std::max(longestStall, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+    ticks.start(1);
+    sinceTick.start();
+    const auto start = Clock::now();
+    QWheelEvent wheel(QPointF(600, 400), QPointF(600, 400), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&canvas, &wheel);
+    waitUntilSettled(canvas);
+    std::printf("wheel zoom on the finished picture: redraw settled after %.0f ms, longest event-loop stall %.1f ms "
+                "(goal < 50 ms)\n",
+                secondsSince(start) * 1e3, longestStall / 1e6);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int chunks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-
-    // Levels and peaks sweep their ranges so that both weights and many hues occur.
-    RenderList rl;
-    VoidState state;
-    std::vector<BrushTriangle> store;
-    for (int c = 0; c < chunks; ++c) {
-        const double f = 20 + (c * 37) % 2000;
-        colorfulVoid(state, store, {f, f}, double((c * 7919) % 300000), rl);
-    }
-
-    int records = 0;
-    int filled = 0;
-    {
-        const auto guard = rl.lock();
-        records = rl.length();
-        for (int i = 0; i < records; ++i)
-            filled += rl.get(i)->kind == Triangle && rl.get(i)->fill;
-    }
-
-    // The strips alone, without any pixels, to tell the fill's arithmetic from the toolkit's work.
-    const auto stripStart = Clock::now();
-    size_t strips = 0;
-    {
-        const auto guard = rl.lock();
-        for (int i = 0; i < records; ++i)
-            if (rl.get(i)->kind == Triangle)
-                strips += riemannStrips(*rl.get(i)).size();
-    }
-    const double stripSeconds = secondsSince(stripStart);
-
-    QImage image(1200, 800, QImage::Format_RGB32);
-    PicturePainter painter(1200, 800);
-    const auto paintOnce = [&] {
-        QPainter qp(&image);
-        painter.paint(qp, rl, QColor(Qt::white));
-    };
-    paintOnce(); // warm-up
-
-    double best = 1e300;
-    double total = 0;
-    for (int p = 0; p < passes; ++p) {
-        const auto start = Clock::now();
-        paintOnce();
-        const double s = secondsSince(start);
-        best = std::min(best, s);
-        total += s;
-    }
-
-    std::printf("picture: %d chunks, %d records, %d filled triangles, %zu strips\n", chunks, records, filled, strips);
-    std::printf("strips only: %.1f ms, %.0f filled triangles/s\n", stripSeconds * 1e3, filled / stripSeconds);
-    std::printf("paint 1200x800, %d passes: best %.1f ms, mean %.1f ms\n", passes, best * 1e3, total / passes * 1e3);
-    std::printf("best pass: %.0f records/s, %.0f filled triangles/s\n", records / best, filled / best);
+    fullPassAgainstBareCalls(minutes, passes);
+    growthFramesAndRedrawStall(minutes);
+    appendWaitsDuringPaints(minutes);
     return 0;
 }

@@ -68,18 +68,16 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the run did not start\n");
         return 1;
     }
-    // Offscreen windows are not exposed, so paint the canvas as often as a screen would.
+    // The window is shown, so the canvas paints on screen as it would for a user; the timer adds
+    // the frames of a 60 Hz screen to the worker's own repaint requests.
+    window.show();
     QTimer repaint;
-    QObject::connect(&repaint, &QTimer::timeout, [&] { window.canvas->grab(); });
+    QObject::connect(&repaint, &QTimer::timeout, [&] { window.canvas->repaint(); });
     repaint.start(16);
     QObject::connect(&window.runs, &RunControl::workerFinished, &app, &QApplication::quit);
     app.exec();
 
-    int records = 0;
-    {
-        const auto guard = window.rl.lock();
-        records = window.rl.length();
-    }
+    const int records = window.rl.view().length();
     std::printf("file: %.0f s stereo 16-bit 44100 Hz, chunk %d, algorithm %d\n", seconds, window.selectedChunkSize(),
                 algorithm);
     std::printf("run took %.2f s, %d records\n", clock.elapsed() / 1000.0, records);

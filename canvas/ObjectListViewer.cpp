@@ -4,14 +4,63 @@
 #include "canvas/ViewWindow.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QColorDialog>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTransform>
 #include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+// Records drawn between two looks at the clock or the cancel flag.
+constexpr int recordSlice = 8;
+// Painting time a growth frame may take before it leaves the rest to the next event.
+constexpr qint64 growthBudgetNs = 1'500'000;
+
+// Pixels per world unit of a view: the shorter side spans 2 / zoom units.
+double pixelsPerUnit(QSize size, double zoom)
+{
+    return std::min(size.width(), size.height()) * zoom / 2;
+}
+
+} // namespace
+
+bool ObjectListViewer::Look::operator==(const Look &other) const
+{
+    return size == other.size && zoom == other.zoom && pan.x() == other.pan.x() && pan.y() == other.pan.y() &&
+           background == other.background && generation == other.generation;
+}
 
 ObjectListViewer::ObjectListViewer(QWidget *parent, const RenderList &source) : QWidget(parent), mainapp(source)
 {
     setMouseTracking(true);
+}
+
+ObjectListViewer::~ObjectListViewer()
+{
+    stopRedraw();
+}
+
+ObjectListViewer::Look ObjectListViewer::currentLook(std::uint64_t generation) const
+{
+    return {size(), zoomfactor, center, backgroundcolor, generation};
+}
+
+bool ObjectListViewer::settled() const
+{
+    const RenderList::View records = mainapp.view();
+    return !redrawing && hasImage && imageLook == currentLook(records.generation()) &&
+           drawnCount == records.length();
+}
+
+bool ObjectListViewer::paintingOnScreen() const
+{
+    QBackingStore *store = backingStore();
+    return store && redirected(nullptr) == store->paintDevice();
 }
 
 void ObjectListViewer::paintEvent(QPaintEvent *)
@@ -19,7 +68,119 @@ void ObjectListViewer::paintEvent(QPaintEvent *)
     PicturePainter painter(width(), height(), zoomfactor, center);
     screen = painter.screen();
     QPainter qp(this);
-    painter.paint(qp, mainapp, backgroundcolor);
+    if (!paintingOnScreen()) {
+        // A render into a pixmap or image: its own full pass, whatever the screen shows.
+        painter.paint(qp, mainapp, backgroundcolor);
+        return;
+    }
+    if (width() <= 0 || height() <= 0)
+        return;
+
+    const RenderList::View records = mainapp.view();
+    const Look look = currentLook(records.generation());
+    if (hasImage && imageLook == look) {
+        stopRedraw(); // one for a view the user has already left again
+        drawGrowth(painter, records);
+        qp.setCompositionMode(QPainter::CompositionMode_Source);
+        qp.drawImage(0, 0, image);
+        return;
+    }
+    if (!redrawing || !(redrawLook == look)) {
+        // Paint into what the screen paints into, so the pixels are those a pass on it would give.
+        const QPaintDevice *device = redirected(nullptr);
+        const QImage::Format format = device->devType() == QInternal::Image
+                                          ? static_cast<const QImage *>(device)->format()
+                                          : QImage::Format_ARGB32_Premultiplied;
+        startRedraw(look, records, format);
+    }
+    paintPreview(qp, painter, look);
+}
+
+void ObjectListViewer::drawGrowth(const PicturePainter &painter, const RenderList::View &records)
+{
+    if (drawnCount >= records.length())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    QPainter qp(&image);
+    while (drawnCount < records.length() && clock.nsecsElapsed() < growthBudgetNs) {
+        const int to = std::min(records.length(), drawnCount + recordSlice);
+        painter.paintRecords(qp, records, drawnCount, to);
+        drawnCount = to;
+    }
+    // Records may lie under the border, which a full pass draws last.
+    painter.paintBorder(qp);
+    if (drawnCount < records.length())
+        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+}
+
+void ObjectListViewer::paintPreview(QPainter &qp, const PicturePainter &painter, const Look &look) const
+{
+    painter.paintBackground(qp, look.background);
+    if (hasImage && imageLook.generation == look.generation) {
+        // The old picture where the new view puts its world points, its border left out.
+        const double from = pixelsPerUnit(imageLook.size, imageLook.zoom);
+        const double to = pixelsPerUnit(look.size, look.zoom);
+        QTransform move;
+        move.translate(look.size.width() / 2.0 + (look.pan.x() - imageLook.pan.x()) * to,
+                       look.size.height() / 2.0 + (look.pan.y() - imageLook.pan.y()) * to);
+        move.scale(to / from, to / from);
+        move.translate(-imageLook.size.width() / 2.0, -imageLook.size.height() / 2.0);
+        qp.setTransform(move);
+        qp.drawImage(QPointF(1, 1), image, image.rect().adjusted(1, 1, -1, -1));
+        qp.resetTransform();
+    }
+    painter.paintBorder(qp);
+}
+
+void ObjectListViewer::startRedraw(const Look &look, const RenderList::View &records, QImage::Format format)
+{
+    stopRedraw();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    redrawCancelled = cancelled;
+    redrawLook = look;
+    redrawing = true;
+    const std::uint64_t job = ++redrawJob;
+    redrawThread = std::thread([this, look, records, format, cancelled, job] {
+        QImage result(look.size, format);
+        result.fill(Qt::transparent);
+        {
+            const PicturePainter painter(look.size.width(), look.size.height(), look.zoom, look.pan);
+            QPainter qp(&result);
+            painter.paintBackground(qp, look.background);
+            for (int from = 0; from < records.length(); from += recordSlice) {
+                if (cancelled->load())
+                    return;
+                painter.paintRecords(qp, records, from, std::min(records.length(), from + recordSlice));
+            }
+            painter.paintBorder(qp);
+        }
+        const int drawn = records.length();
+        QMetaObject::invokeMethod(
+            this, [this, job, result, drawn] { redrawDone(job, result, drawn); }, Qt::QueuedConnection);
+    });
+}
+
+void ObjectListViewer::redrawDone(std::uint64_t job, const QImage &result, int drawn)
+{
+    if (job != redrawJob || !redrawing)
+        return; // a newer redraw has replaced this one
+    redrawThread.join();
+    redrawing = false;
+    image = result;
+    imageLook = redrawLook;
+    drawnCount = drawn;
+    hasImage = true;
+    update();
+}
+
+void ObjectListViewer::stopRedraw()
+{
+    if (redrawThread.joinable()) {
+        redrawCancelled->store(true);
+        redrawThread.join();
+    }
+    redrawing = false;
 }
 
 void ObjectListViewer::clampZoom()

@@ -16,7 +16,7 @@
 
 namespace {
 
-// Records drawn per hold of the render list's lock.
+// Records drawn between two progress reports.
 constexpr int batchSize = 4096;
 
 enum class PassResult { Painted, Cancelled, Cleared };
@@ -27,22 +27,14 @@ PassResult paintPass(QPainter &qp, PicturePainter &painter, const RenderList &rl
 {
     if (!view.transparent)
         qp.fillRect(0, 0, view.size.width(), view.size.height(), view.background);
-    int total = 0;
-    {
-        const auto guard = rl.lock();
-        total = rl.length();
-    }
+    const RenderList::View records = rl.view();
+    const int total = records.length();
     for (int from = 0; from < total; from += batchSize) {
         const int to = std::min(total, from + batchSize);
-        {
-            const auto guard = rl.lock();
-            for (int i = from; i < to; ++i) {
-                const ShapeRecord *record = rl.get(i);
-                if (!record)
-                    return PassResult::Cleared;
-                painter.renderRecord(qp, *record);
-            }
-        }
+        // A clear during the export would leave a picture nobody sees any more.
+        if (rl.view().generation() != records.generation())
+            return PassResult::Cleared;
+        painter.paintRecords(qp, records, from, to);
         if (progress && !progress(to, total))
             return PassResult::Cancelled;
     }

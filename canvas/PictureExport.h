@@ -62,9 +62,9 @@ using ExportProgress = std::function<bool(int drawn, int total)>;
 // polygon). The recipe, when given, goes into the file: PNG text chunks Software, Source and
 // Description, JPEG comments, SVG <metadata>, PDF document metadata; BMP has no room for it.
 //
-// Thread-safe: may run on any thread. Takes the render list's lock for each batch of records, so a
-// worker appending meanwhile waits at most one batch; records appended after the export began are
-// not drawn. A raster picture above maxRasterPixels, or one whose memory cannot be had, is refused
+// Thread-safe: may run on any thread. Reads the records through a view, so a worker appending
+// meanwhile never waits; records appended after the export began are not drawn, and a clear during
+// the export fails it. A raster picture above maxRasterPixels, or one whose memory cannot be had, is refused
 // with a reason, never attempted.
 ExportOutcome exportPicture(const RenderList &rl, const PictureView &view, PictureFormat format, const QString &path,
                             const std::optional<Recipe> &recipe, const ExportProgress &progress = {});

@@ -38,14 +38,20 @@ QPoint PicturePainter::XYtoQPoint(double x, double y) const
 
 void PicturePainter::paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor)
 {
-    // The pass draws the records that were there when it began. It copies them rather than holding
-    // the lock while it draws: a big picture takes long to paint, and a worker waiting that long to
-    // append would let the sound output run dry.
-    const std::vector<ShapeRecord> records = rl.snapshot();
+    paint(qp, rl.view(), backgroundcolor);
+}
+
+void PicturePainter::paint(QPainter &qp, const RenderList::View &records, const QColor &backgroundcolor)
+{
     paintBackground(qp, backgroundcolor);
-    for (const ShapeRecord &record : records)
-        renderRecord(qp, record);
+    paintRecords(qp, records, 0, records.length());
     paintBorder(qp);
+}
+
+void PicturePainter::paintRecords(QPainter &qp, const RenderList::View &records, int from, int to) const
+{
+    for (int i = from; i < to; ++i)
+        renderRecord(qp, *records.get(i));
 }
 
 void PicturePainter::paintBackground(QPainter &qp, const QColor &backgroundcolor) const
@@ -153,17 +159,19 @@ void PicturePainter::RenderTriangle(QPainter &qp, const ShapeRecord &obj) const
         RiemannFill(qp, obj);
         return;
     }
-    const auto side = [&](int a, int b) {
-        ShapeRecord line{Line, {g[2 * a], g[2 * a + 1], g[2 * b], g[2 * b + 1], 0, 0}, false, obj.col};
-        RenderLine(qp, line);
-    };
-    side(0, 1);
-    side(1, 2);
-    side(2, 0);
+    qp.setPen(obj.col);
+    const QPoint corners[3] = {XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]), XYtoQPoint(g[4], g[5])};
+    qp.drawLine(QLine(corners[0], corners[1]));
+    qp.drawLine(QLine(corners[1], corners[2]));
+    qp.drawLine(QLine(corners[2], corners[0]));
 }
 
 void PicturePainter::RiemannFill(QPainter &qp, const ShapeRecord &obj) const
 {
-    for (const ShapeRecord &strip : riemannStrips(obj))
-        RendeRectangle(qp, strip);
+    // Each strip paints as a filled rectangle record would, the pen set once for all of them.
+    qp.setPen(obj.col);
+    StripWalk walk(obj);
+    Strip strip;
+    while (walk.next(strip))
+        qp.fillRect(QRect(XYtoQPoint(strip.sx, strip.sy), XYtoQPoint(strip.ex, strip.ey)), obj.col);
 }

@@ -19,8 +19,13 @@ public:
     PicturePainter(int width, int height, double zoomfactor = 1.0, QPointF center = QPointF(0, 0));
 
     // One full paint pass: fills the background, draws every record the list holds when the pass
-    // begins, in list order, and a one-pixel black border.
+    // begins, in list order, and a one-pixel black border. It reads the records through a view, so
+    // appends go on while it draws and show in the next pass.
     void paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor);
+    void paint(QPainter &qp, const RenderList::View &records, const QColor &backgroundcolor);
+    // Records [from, to) of a view, in list order, with neither background nor border: a pass in
+    // pieces, or the records appended since the last piece.
+    void paintRecords(QPainter &qp, const RenderList::View &records, int from, int to) const;
     // The two ends of a pass, for painters that draw the records themselves: the background fills
     // every pixel; the border, the one-pixel black frame along the outermost pixels, goes over
     // whatever records lie under it.

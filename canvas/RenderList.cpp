@@ -1,5 +1,28 @@
 #include "canvas/RenderList.h"
 
+namespace {
+constexpr unsigned lowBits(int bits)
+{
+    return (1u << bits) - 1;
+}
+} // namespace
+
+const ShapeRecord &RenderList::BlockSet::at(int i) const
+{
+    const auto position = static_cast<unsigned>(i);
+    const Page &page = *pages[position >> (blockBits + pageBits)];
+    return (*page[(position >> blockBits) & lowBits(pageBits)])[position & lowBits(blockBits)];
+}
+
+const ShapeRecord *RenderList::View::get(int i) const
+{
+    if (i < 0 || i >= count)
+        return nullptr;
+    return &blocks->at(i);
+}
+
+RenderList::RenderList() : renderlist(std::make_shared<BlockSet>()) {}
+
 void RenderList::add(const ShapeRecord &item)
 {
     std::unique_lock<std::mutex> guard(mutex, std::try_to_lock);
@@ -10,31 +33,35 @@ void RenderList::add(const ShapeRecord &item)
         if (waited > longestWait.load())
             longestWait = waited;
     }
-    renderlist.push_back(item);
+    // Only slots at or above `count` are written, which no view reads.
+    const auto position = static_cast<unsigned>(count);
+    std::unique_ptr<Page> &page = renderlist->pages[position >> (blockBits + pageBits)];
+    if (!page)
+        page = std::make_unique<Page>();
+    std::unique_ptr<Block> &block = (*page)[(position >> blockBits) & lowBits(pageBits)];
+    if (!block)
+        block = std::make_unique<Block>();
+    (*block)[position & lowBits(blockBits)] = item;
+    ++count;
 }
 
 void RenderList::clear()
 {
+    auto fresh = std::make_shared<BlockSet>();
     std::lock_guard<std::mutex> guard(mutex);
-    renderlist.clear();
+    ++gen;
+    count = 0;
+    // Views are made under the lock, so a set held by nobody else stays unread: it keeps its blocks
+    // for the records to come, as a vector keeps its capacity. A set a view holds is swapped out
+    // and goes when the last such view is dropped.
+    if (renderlist.use_count() > 1)
+        renderlist = std::move(fresh);
 }
 
-int RenderList::length() const
-{
-    return static_cast<int>(renderlist.size());
-}
-
-const ShapeRecord *RenderList::get(int i) const
-{
-    if (i < 0 || i >= length())
-        return nullptr;
-    return &renderlist[static_cast<size_t>(i)];
-}
-
-std::vector<ShapeRecord> RenderList::snapshot() const
+RenderList::View RenderList::view() const
 {
     std::lock_guard<std::mutex> guard(mutex);
-    return renderlist;
+    return View(renderlist, count, gen);
 }
 
 std::unique_lock<std::mutex> RenderList::lock() const

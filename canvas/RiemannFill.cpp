@@ -10,16 +10,15 @@ struct Vertex {
     double y;
 };
 
-// y of the line through P and Q at x = t, in exactly this order of operations so that strips
-// land on the same pixels on every platform.
-double lineY(const Vertex &P, const Vertex &Q, double t)
+// The slope of the line through P and Q, and y on it at x = t, in exactly this order of operations
+// so that strips land on the same pixels on every platform.
+double slope(const Vertex &P, const Vertex &Q)
 {
-    return (Q.y - P.y) / (Q.x - P.x) * (t - P.x) + P.y;
+    return (Q.y - P.y) / (Q.x - P.x);
 }
-
-ShapeRecord strip(double sx, double sy, double ex, double ey, const QColor &col)
+double lineY(const Vertex &P, double slopePQ, double t)
 {
-    return {Rectangle, {sx, sy, ex, ey, 0, 0}, true, col};
+    return slopePQ * (t - P.x) + P.y;
 }
 
 } // namespace
@@ -51,49 +50,73 @@ StripFrame spanningPair(const ShapeRecord &triangle)
     return {B.x, B.y, E.x, E.y, middle.x, middle.y, range};
 }
 
-std::vector<ShapeRecord> riemannStrips(const ShapeRecord &triangle)
+StripWalk::StripWalk(const ShapeRecord &triangle)
 {
     const auto &g = triangle.geometry;
     if (!std::all_of(g.begin(), g.end(), [](double v) { return std::isfinite(v); }))
-        return {}; // nothing sensible to paint, and pixel conversion of NaN is undefined
-
-    const StripFrame f = spanningPair(triangle);
-    const Vertex B{f.xB, f.yB};
-    const Vertex E{f.xE, f.yE};
-    const Vertex M{f.xM, f.yM};
-
-    if (f.range == 0) {
+        return; // nothing sensible to paint, and pixel conversion of NaN is undefined
+    frame = spanningPair(triangle);
+    if (frame.range == 0) {
         // All three vertices share one x: every strip would be zero-wide and the edge slopes divide
         // by zero. Paint the segment the triangle has collapsed to instead, one pixel column from its
         // highest to its lowest vertex, so it still shows rather than vanishing.
-        const double top = std::max({g[1], g[3], g[5]});
-        const double bottom = std::min({g[1], g[3], g[5]});
-        return {strip(f.xB, top, f.xB, bottom, triangle.col)};
+        top = std::max({g[1], g[3], g[5]});
+        bottom = std::min({g[1], g[3], g[5]});
+        count = 1;
+        return;
     }
+    count = RiemannResolution;
+    // Worked out once: each is the same double for every strip. A slope whose vertices share an x
+    // is infinite or NaN, and the walk never uses it.
+    const Vertex B{frame.xB, frame.yB};
+    const Vertex E{frame.xE, frame.yE};
+    const Vertex M{frame.xM, frame.yM};
+    slopeBM = slope(B, M);
+    slopeBE = slope(B, E);
+    slopeME = slope(M, E);
+}
 
-    std::vector<ShapeRecord> strips;
-    strips.reserve(RiemannResolution);
-    const double w = f.range / RiemannResolution;
-    for (int k = 0; k < RiemannResolution; ++k) {
-        // From k each time, so no rounding builds up across the strips.
-        const double sx = B.x + k * w;
-        const double ex = B.x + (k + 1) * w;
-        double sy;
-        double ey;
-        if (E.x == M.x) {
-            ey = lineY(B, M, ex);
-            sy = lineY(B, E, sx);
-        } else if (B.x == M.x) {
-            ey = lineY(B, E, ex);
-            sy = lineY(M, E, sx);
-        } else if (sx >= M.x) {
-            ey = lineY(B, E, ex);
-            sy = lineY(M, E, sx);
-        } else {
-            ey = lineY(B, E, ex);
-            sy = lineY(B, M, sx);
-        }
-        strips.push_back(strip(sx, sy, ex, ey, triangle.col));
+bool StripWalk::next(Strip &strip)
+{
+    if (k == count)
+        return false;
+    if (frame.range == 0) {
+        ++k;
+        strip = {frame.xB, top, frame.xB, bottom};
+        return true;
     }
+    const Vertex B{frame.xB, frame.yB};
+    const Vertex M{frame.xM, frame.yM};
+    const double w = frame.range / RiemannResolution;
+    // From k each time, so no rounding builds up across the strips.
+    const double sx = B.x + k * w;
+    const double ex = B.x + (k + 1) * w;
+    ++k;
+    double sy;
+    double ey;
+    if (frame.xE == M.x) {
+        ey = lineY(B, slopeBM, ex);
+        sy = lineY(B, slopeBE, sx);
+    } else if (B.x == M.x) {
+        ey = lineY(B, slopeBE, ex);
+        sy = lineY(M, slopeME, sx);
+    } else if (sx >= M.x) {
+        ey = lineY(B, slopeBE, ex);
+        sy = lineY(M, slopeME, sx);
+    } else {
+        ey = lineY(B, slopeBE, ex);
+        sy = lineY(B, slopeBM, sx);
+    }
+    strip = {sx, sy, ex, ey};
+    return true;
+}
+
+std::vector<ShapeRecord> riemannStrips(const ShapeRecord &triangle)
+{
+    std::vector<ShapeRecord> strips;
+    StripWalk walk(triangle);
+    Strip s;
+    while (walk.next(s))
+        strips.push_back({Rectangle, {s.sx, s.sy, s.ex, s.ey, 0, 0}, true, triangle.col});
     return strips;
 }

@@ -89,8 +89,7 @@ void compareFreshVortex(const VortexState &s)
 
 int recordCount(const RenderList &rl)
 {
-    const auto guard = rl.lock();
-    return rl.length();
+    return rl.view().length();
 }
 
 } // namespace

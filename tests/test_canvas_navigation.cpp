@@ -349,8 +349,8 @@ void TestCanvasNavigation::resets()
     QCOMPARE(w.canvas->zoomfactor, zoom);
     QCOMPARE(w.canvas->center, center);
     QCOMPARE(paints.count, 1);
-    const auto guard = w.rl.lock();
-    QCOMPARE(w.rl.length(), 1); // the picture is not touched
+    const RenderList::View records = w.rl.view();
+    QCOMPARE(records.length(), 1); // the picture is not touched
 }
 
 void TestCanvasNavigation::backgroundColourDialog_data()

@@ -256,10 +256,7 @@ void TestMainWindow::startUpState()
     QVERIFY(state.TriangleList.empty());
     QVERIFY(state.LineList.empty());
     QCOMPARE(w.paintbrush.currentAlgorithm.load(), 1);
-    {
-        const auto guard = w.rl.lock();
-        QCOMPARE(w.rl.length(), 0);
-    }
+    QCOMPARE(w.rl.view().length(), 0);
     QVERIFY(!w.freqlist);
     QVERIFY(!w.fullrecording);
     QVERIFY(!w.runs.current());
@@ -655,10 +652,7 @@ void TestMainWindow::clearImage()
 
     QTest::mouseClick(w.clearButton, Qt::LeftButton);
 
-    {
-        const auto guard = w.rl.lock();
-        QCOMPARE(w.rl.length(), 0);
-    }
+    QCOMPARE(w.rl.view().length(), 0);
     QCOMPARE(w.canvas->zoomfactor, 3.0);
     QCOMPARE(w.canvas->center, QPointF(0.2, 0.1));
     QCOMPARE(w.canvas->backgroundcolor, background);
@@ -671,8 +665,8 @@ void TestMainWindow::clearImage()
     // Clearing an empty picture is harmless, and new records start at position 0.
     w.clearImage();
     w.rl.add(PaintBrush::makePoint(0, 0, Qt::blue));
-    const auto guard = w.rl.lock();
-    QCOMPARE(w.rl.length(), 1);
+    const RenderList::View records = w.rl.view();
+    QCOMPARE(records.length(), 1);
 }
 
 void TestMainWindow::aboutBox()

@@ -19,8 +19,7 @@ constexpr int chunk = 1024;
 
 int recordCount(const RenderList &rl)
 {
-    const auto guard = rl.lock();
-    return rl.length();
+    return rl.view().length();
 }
 
 QByteArray readAll(const QString &path)

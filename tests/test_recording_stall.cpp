@@ -34,7 +34,7 @@ void RecordingStallTest::carriesOnAfterFallingBehind()
     QVERIFY(waitForRecords(window, 3));
 
     {
-        // A long paint pass: the worker's next append waits, and the input runs over meanwhile.
+        // A stalled worker: its next append waits, and the input runs over meanwhile.
         const auto guard = window.rl.lock();
         std::this_thread::sleep_for(std::chrono::seconds(4));
     }

@@ -56,9 +56,9 @@ QByteArray readAll(const QString &path)
 QList<double> dotXs(const Sonoquill &window)
 {
     QList<double> xs;
-    const auto guard = window.rl.lock();
-    for (int i = 0; i < window.rl.length(); ++i)
-        xs << window.rl.get(i)->geometry[0];
+    const RenderList::View records = window.rl.view();
+    for (int i = 0; i < records.length(); ++i)
+        xs << records.get(i)->geometry[0];
     return xs;
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 // A paint device that draws, through a real QPainter, onto a backing image and calls `onDraw` with
 // the colour of each drawing call (the pen's, or the brush's when there is no pen) before drawing.
-// It lets a test act in the middle of a paint pass, while the pass holds the render list's lock.
+// It lets a test act in the middle of a paint pass.
 class WatchedImage : public QPaintDevice {
 public:
     WatchedImage(QSize size, std::function<void(const QColor &)> hook)
@@ -137,7 +137,7 @@ private slots:
     void factoriesKeepFieldOrder_data();
     void factoriesKeepFieldOrder();
     void rectangleCornersStayInTheOrderGiven();
-    void paintPassSeesOnlyRecordsAppendedBeforeItTookTheLock();
+    void paintPassSeesOnlyRecordsAppendedBeforeItBegan();
 };
 
 void TestRenderList::getOutsideTheListGivesNoRecord_data()
@@ -164,9 +164,9 @@ void TestRenderList::getOutsideTheListGivesNoRecord()
     RenderList rl;
     for (int i = 0; i < records; ++i)
         rl.add(pointAt(i, 0, Qt::red));
-    const auto guard = rl.lock();
-    QCOMPARE(rl.length(), records);
-    const ShapeRecord *record = rl.get(position);
+    const RenderList::View picture = rl.view();
+    QCOMPARE(picture.length(), records);
+    const ShapeRecord *record = picture.get(position);
     QCOMPARE(record != nullptr, found);
     if (found)
         QCOMPARE(record->geometry[0], double(position));
@@ -176,27 +176,24 @@ void TestRenderList::clearEmptiesAndAppendsStartAgainAtZero()
 {
     RenderList rl;
     rl.clear(); // clearing an empty list is harmless
-    {
-        const auto guard = rl.lock();
-        QCOMPARE(rl.length(), 0);
-    }
+    QCOMPARE(rl.view().length(), 0);
 
     rl.add(pointAt(0.1, 0.1, Qt::red));
     rl.add(pointAt(0.2, 0.2, Qt::red));
     rl.clear();
     {
-        const auto guard = rl.lock();
-        QCOMPARE(rl.length(), 0);
-        QVERIFY(!rl.get(0));
+        const RenderList::View records = rl.view();
+        QCOMPARE(records.length(), 0);
+        QVERIFY(!records.get(0));
     }
 
     rl.add(PaintBrush::makeLine(0.5, 0.6, 0.7, 0.8, Qt::blue));
-    const auto guard = rl.lock();
-    QCOMPARE(rl.length(), 1);
-    QVERIFY(rl.get(0));
-    QCOMPARE(rl.get(0)->kind, int(Line));
-    QCOMPARE(rl.get(0)->geometry[0], 0.5);
-    QVERIFY(!rl.get(1));
+    const RenderList::View records = rl.view();
+    QCOMPARE(records.length(), 1);
+    QVERIFY(records.get(0));
+    QCOMPARE(records.get(0)->kind, int(Line));
+    QCOMPARE(records.get(0)->geometry[0], 0.5);
+    QVERIFY(!records.get(1));
 }
 
 void TestRenderList::recordsAreKeptInAppendOrder()
@@ -205,11 +202,11 @@ void TestRenderList::recordsAreKeptInAppendOrder()
     rl.add(pointAt(0, 0, Qt::red));
     rl.add(PaintBrush::makeCircle(0, 0, 0.5, true, Qt::green));
     rl.add(PaintBrush::makeTriangle(0, 0, 1, 0, 0, 1, false, Qt::blue));
-    const auto guard = rl.lock();
-    QCOMPARE(rl.length(), 3);
-    QCOMPARE(rl.get(0)->kind, int(Point));
-    QCOMPARE(rl.get(1)->kind, int(Circle));
-    QCOMPARE(rl.get(2)->kind, int(Triangle));
+    const RenderList::View records = rl.view();
+    QCOMPARE(records.length(), 3);
+    QCOMPARE(records.get(0)->kind, int(Point));
+    QCOMPARE(records.get(1)->kind, int(Circle));
+    QCOMPARE(records.get(2)->kind, int(Triangle));
 }
 
 void TestRenderList::recordOwnsItsColour()
@@ -221,9 +218,9 @@ void TestRenderList::recordOwnsItsColour()
     colour.setRed(250);
     rl.add(PaintBrush::makeCircle(0, 0, 0.2, false, colour));
 
-    const auto guard = rl.lock();
-    QCOMPARE(rl.get(0)->col, QColor(10, 20, 30, 200));
-    QCOMPARE(rl.get(1)->col, QColor(250, 20, 30, 40));
+    const RenderList::View records = rl.view();
+    QCOMPARE(records.get(0)->col, QColor(10, 20, 30, 200));
+    QCOMPARE(records.get(1)->col, QColor(250, 20, 30, 40));
 }
 
 void TestRenderList::factoriesKeepFieldOrder_data()
@@ -281,14 +278,14 @@ void TestRenderList::rectangleCornersStayInTheOrderGiven()
     RenderList rl;
     rl.add(a);
     rl.add(b);
-    const auto guard = rl.lock();
-    QCOMPARE(rl.get(0)->geometry[0], 0.1);
-    QCOMPARE(rl.get(1)->geometry[0], 0.3);
+    const RenderList::View records = rl.view();
+    QCOMPARE(records.get(0)->geometry[0], 0.1);
+    QCOMPARE(records.get(1)->geometry[0], 0.3);
 }
 
 // While the pass draws its first record, another thread appends. The append must not wait for the
 // pass, and the pass must paint exactly the two records it found; the next pass shows the third.
-void TestRenderList::paintPassSeesOnlyRecordsAppendedBeforeItTookTheLock()
+void TestRenderList::paintPassSeesOnlyRecordsAppendedBeforeItBegan()
 {
     const QColor first(200, 0, 0), second(0, 0, 200), late(0, 160, 0);
     const QSize size(800, 400);
@@ -321,9 +318,9 @@ void TestRenderList::paintPassSeesOnlyRecordsAppendedBeforeItTookTheLock()
     QCOMPARE(PictureProbe::at(during, 400, 200), QColor(Qt::white));
 
     {
-        const auto guard = rl.lock();
-        QCOMPARE(rl.length(), 3);
-        QCOMPARE(rl.get(2)->col, late);
+        const RenderList::View records = rl.view();
+        QCOMPARE(records.length(), 3);
+        QCOMPARE(records.get(2)->col, late);
     }
     // The next pass shows the late record on top.
     const QImage after = PictureProbe::paintList(rl, size);

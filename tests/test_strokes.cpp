@@ -435,9 +435,9 @@ void StrokesTest::sporadicSquaresRepeatWithSeed()
     RandomSource source;
     source.seed(7);
     sporadicSquares({440}, source, rl);
-    auto guard = rl.lock();
-    QCOMPARE(rl.length(), 1);
-    QVERIFY(rl.get(0)->geometry == ra[0].geometry);
+    const RenderList::View records = rl.view();
+    QCOMPARE(records.length(), 1);
+    QVERIFY(records.get(0)->geometry == ra[0].geometry);
 }
 
 QTEST_GUILESS_MAIN(StrokesTest)

@@ -207,9 +207,9 @@ void VortexSnakeTest::vortexSize()
     COMPARE_EXACT(s.angleUnit, angleUnit);
 
     // Drawn at the size from before the step.
-    auto guard = rl.lock();
-    QCOMPARE(rl.length(), 11);
-    QVERIFY(near(std::hypot(rl.get(0)->geometry[0], rl.get(0)->geometry[1]), radius));
+    const RenderList::View records = rl.view();
+    QCOMPARE(records.length(), 11);
+    QVERIFY(near(std::hypot(records.get(0)->geometry[0], records.get(0)->geometry[1]), radius));
 }
 
 void VortexSnakeTest::vortexSwitchesDirection()

@@ -119,11 +119,8 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
             for (; drawn < due; ++drawn)
                 sink.draw((*freqlist)[static_cast<size_t>(drawn)], static_cast<int>(drawn),
                                 SpectList[static_cast<size_t>(drawn)]);
-            {
-                const auto guard = rl.lock();
-                for (int i = 0; i < rl.length(); ++i)
-                    painter.renderRecord(qp, *rl.get(i));
-            }
+            const RenderList::View records = rl.view();
+            painter.paintRecords(qp, records, 0, records.length());
             rl.clear();
             painter.paintBorder(qp);
             if (!encoder.addFrame(canvas))

@@ -68,9 +68,9 @@ private:
 bool writeShapes(const RenderList &picture, const QString &path)
 {
     return writeSafely(path, [&](QIODevice &device) {
-        const auto guard = picture.lock();
-        for (int i = 0; i < picture.length(); ++i) {
-            const QByteArray line = shapeLine(*picture.get(i));
+        const RenderList::View records = picture.view();
+        for (int i = 0; i < records.length(); ++i) {
+            const QByteArray line = shapeLine(*records.get(i));
             if (device.write(line) != line.size())
                 return false;
         }

@@ -6,10 +6,10 @@
 
 std::vector<ShapeRecord> recordsOf(const RenderList &rl)
 {
-    const auto guard = rl.lock();
+    const RenderList::View records = rl.view();
     std::vector<ShapeRecord> out;
-    for (int i = 0; i < rl.length(); ++i)
-        out.push_back(*rl.get(i));
+    for (int i = 0; i < records.length(); ++i)
+        out.push_back(*records.get(i));
     return out;
 }
 

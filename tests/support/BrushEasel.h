@@ -25,7 +25,7 @@
     QVERIFY2(double(actual) == double(expected),                                                                   \
              qPrintable(QString("%1 != %2").arg(double(actual), 0, 'g', 17).arg(double(expected), 0, 'g', 17)))
 
-// A copy of every record in `rl`, taken under its lock.
+// A copy of every record in `rl`.
 std::vector<ShapeRecord> recordsOf(const RenderList &rl);
 
 // A fresh picture and the brush that paints on it.

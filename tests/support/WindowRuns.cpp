@@ -13,8 +13,7 @@ bool waitUntilIdle(Sonoquill &window, int timeoutMs)
 
 int recordCount(const Sonoquill &window)
 {
-    const auto guard = window.rl.lock();
-    return window.rl.length();
+    return window.rl.view().length();
 }
 
 bool waitForRecords(const Sonoquill &window, int count, int timeoutMs)

@@ -1,0 +1,218 @@
+// The canvas's on-screen image against a full pass: however the picture grew and the view changed
+// on the way, the settled image is a full pass of the same list at the same view, pixel for pixel.
+// And a reader in the middle of a large list never holds up an append or a clear.
+
+#include "canvas/ObjectListViewer.h"
+#include "canvas/PicturePainter.h"
+#include "support/BrushEasel.h"
+
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+Q_DECLARE_METATYPE(std::vector<ShapeRecord>)
+
+namespace {
+
+// What happens to the canvas between two growth steps.
+enum class Change { Grow, Zoom, Pan, Clear, Background, Resize, ZoomThenResize };
+
+const QSize startSize(320, 240);
+
+// A full pass of the canvas's list at the canvas's view, into an image like the canvas's own.
+QImage fullPass(const ObjectListViewer &canvas, const RenderList &rl)
+{
+    QImage image(canvas.size(), canvas.picture().format());
+    image.fill(Qt::transparent);
+    QPainter qp(&image);
+    PicturePainter painter(canvas.width(), canvas.height(), canvas.zoomfactor, canvas.center);
+    painter.paint(qp, rl, canvas.backgroundcolor);
+    return image;
+}
+
+std::vector<ShapeRecord> everyKind()
+{
+    const QColor translucent(20, 120, 220, 90);
+    return {
+        PaintBrush::makePoint(0.1, 0.1, Qt::red),
+        PaintBrush::makeLine(-2, -1, 2, 1, Qt::blue), // through the corners, under the border
+        PaintBrush::makeCircle(0, 0, 0.5, true, Qt::green),
+        PaintBrush::makeCircle(0.3, 0.3, 0.4, false, Qt::darkMagenta),
+        PaintBrush::makeRectangle(-1.4, 1.2, -0.2, -1.2, true, translucent), // over the border
+        PaintBrush::makeRectangle(0.2, 0.1, 0.9, -0.6, false, Qt::black),
+        PaintBrush::makeTriangle(-0.9, -0.8, 0.7, -0.2, 0.1, 0.9, true, translucent),
+        PaintBrush::makeTriangle(-0.5, 0.5, 0.5, 0.5, 0, -0.5, false, Qt::darkYellow),
+        ShapeRecord{7, {0, 0, 1, 1, 0, 0}, true, Qt::red}, // an unknown kind draws nothing
+        PaintBrush::makeTriangle(0.2, -0.2, 0.2, 0.4, 0.2, 0.1, true, Qt::cyan), // collapsed to a column
+    };
+}
+
+// What one algorithm paints from a made-up run of `chunks` chunks.
+std::vector<ShapeRecord> algorithmOutput(int number, int chunks)
+{
+    BrushEasel easel;
+    easel.select(number);
+    easel.startRun();
+    for (int c = 0; c < chunks; ++c) {
+        const double f = 40 + (c * 131) % 3000;
+        easel.brush.draw({f, f * 1.5}, c, double((c * 7919) % 200000));
+    }
+    return easel.records();
+}
+
+std::vector<ShapeRecord> repeated(const std::vector<ShapeRecord> &records, int times)
+{
+    std::vector<ShapeRecord> out;
+    for (int t = 0; t < times; ++t)
+        out.insert(out.end(), records.begin(), records.end());
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVector<Change>)
+
+class TestCanvasSettled : public QObject {
+    Q_OBJECT
+
+private slots:
+    void settledImageIsAFullPass_data();
+    void settledImageIsAFullPass();
+    void childCanvasSettlesToo();
+    void readerMidListNeverHoldsUpAppendsOrClears();
+};
+
+void TestCanvasSettled::settledImageIsAFullPass_data()
+{
+    QTest::addColumn<std::vector<ShapeRecord>>("records");
+    QTest::addColumn<QVector<Change>>("changes");
+
+    using C = Change;
+    QTest::newRow("each kind, one record a step")
+        << everyKind() << QVector<Change>(int(everyKind().size()), C::Grow);
+    QTest::newRow("each kind, zoomed and panned while growing")
+        << repeated(everyKind(), 3) << QVector<Change>{C::Grow, C::Zoom, C::Grow, C::Pan, C::Grow, C::Grow};
+    QTest::newRow("spirograph")
+        << algorithmOutput(5, 300) << QVector<Change>{C::Grow, C::Grow, C::Zoom, C::Grow, C::Background, C::Grow};
+    QTest::newRow("colorful void, cleared and grown again")
+        << algorithmOutput(6, 60) << QVector<Change>{C::Grow, C::Clear, C::Grow, C::Pan, C::Grow};
+    QTest::newRow("illuminate snake, resized")
+        << algorithmOutput(8, 400) << QVector<Change>{C::Grow, C::Resize, C::Grow, C::Zoom, C::Grow};
+    QTest::newRow("triangle stacker, resized during a redraw")
+        << algorithmOutput(9, 300) << QVector<Change>{C::Grow, C::Grow, C::ZoomThenResize, C::Grow, C::Grow};
+    QTest::newRow("sporadic squares, every change")
+        << algorithmOutput(12, 500)
+        << QVector<Change>{C::Grow, C::Zoom, C::Pan, C::Grow, C::Background, C::Clear, C::Grow, C::ZoomThenResize};
+}
+
+// After every change the picture grows by a random step; once settled, the image must equal a
+// full pass exactly.
+void TestCanvasSettled::settledImageIsAFullPass()
+{
+    QFETCH(std::vector<ShapeRecord>, records);
+    QFETCH(QVector<Change>, changes);
+
+    RenderList rl;
+    ObjectListViewer canvas(nullptr, rl);
+    canvas.resize(startSize);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+
+    QRandomGenerator random(7);
+    size_t next = 0;
+    const auto grow = [&] {
+        const size_t step = 1 + random.bounded(quint32(std::max<size_t>(1, records.size() / 3)));
+        for (const size_t end = std::min(records.size(), next + step); next < end; ++next)
+            rl.add(records[next]);
+        canvas.update(); // as the worker asks after each chunk
+    };
+
+    for (const Change change : changes) {
+        switch (change) {
+        case Change::Grow: grow(); break;
+        case Change::Zoom: canvas.zoomfactor *= 1.7; canvas.repaint(); break;
+        case Change::Pan: canvas.center += QPointF(0.13, -0.21); canvas.repaint(); break;
+        case Change::Clear: rl.clear(); canvas.update(); break;
+        case Change::Background: canvas.backgroundcolor = QColor(250, 240, 200); canvas.update(); break;
+        case Change::Resize: canvas.resize(canvas.size() + QSize(37, -19)); break;
+        case Change::ZoomThenResize:
+            canvas.zoomfactor *= 1.3;
+            canvas.repaint(); // starts a redraw that the resize overtakes
+            canvas.resize(canvas.size() + QSize(-23, 41));
+            break;
+        }
+        grow();
+        QTRY_VERIFY(canvas.settled());
+        QCOMPARE(canvas.picture(), fullPass(canvas, rl));
+    }
+}
+
+// Inside a window, as the main window holds it, the canvas paints through the window's backing
+// store at an offset; its image is still a full pass of its own size.
+void TestCanvasSettled::childCanvasSettlesToo()
+{
+    RenderList rl;
+    QWidget window;
+    window.resize(400, 300);
+    ObjectListViewer canvas(&window, rl);
+    canvas.setGeometry(30, 20, 250, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const ShapeRecord &record : everyKind())
+        rl.add(record);
+    canvas.update();
+    QTRY_VERIFY(canvas.settled());
+    QCOMPARE(canvas.picture(), fullPass(canvas, rl));
+}
+
+// A reader stops in the middle of a million records; an append and a clear must complete while it
+// waits there, and the records it still reads afterwards must be the ones its view was taken with.
+void TestCanvasSettled::readerMidListNeverHoldsUpAppendsOrClears()
+{
+    constexpr int records = 1'000'000;
+    constexpr int stopAt = records / 2;
+    RenderList rl;
+    for (int i = 0; i < records; ++i)
+        rl.add(PaintBrush::makePoint(i, 0, Qt::red));
+
+    std::promise<void> midRead;
+    std::promise<void> goOn;
+    std::shared_future<void> goOnSignal = goOn.get_future().share();
+    int wrong = -1;
+    std::thread reader([&rl, &midRead, goOnSignal, &wrong] {
+        const RenderList::View view = rl.view();
+        int mismatches = 0;
+        for (int i = 0; i < view.length(); ++i) {
+            if (i == stopAt) {
+                midRead.set_value();
+                goOnSignal.wait();
+            }
+            mismatches += view.get(i)->geometry[0] != i;
+        }
+        wrong = view.length() == records ? mismatches : -1;
+    });
+
+    midRead.get_future().wait();
+    auto writer = std::async(std::launch::async, [&rl] {
+        rl.add(PaintBrush::makePoint(-1, 0, Qt::blue));
+        rl.clear();
+        rl.add(PaintBrush::makePoint(-2, 0, Qt::blue));
+    });
+    const bool writerDone = writer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    goOn.set_value();
+    reader.join();
+    writer.wait();
+
+    QVERIFY2(writerDone, "an append or a clear waited for a reader");
+    QCOMPARE(wrong, 0);
+    const RenderList::View after = rl.view();
+    QCOMPARE(after.length(), 1);
+    QCOMPARE(after.get(0)->geometry[0], -2.0);
+}
+
+QTEST_MAIN(TestCanvasSettled)
+#include "test_canvas_settled_threaded.moc"
