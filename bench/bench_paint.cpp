@@ -148,18 +148,29 @@ void fullPassAgainstBareCalls(int minutes, int passes)
                 baseline * 1e3, pass / baseline);
 }
 
+// An Illuminate Snake brush drawing into a render list that a shown, screen-sized canvas paints.
+struct SnakeOnScreen {
+    SnakeOnScreen()
+    {
+        brush.currentAlgorithm = 8;
+        brush.SetAlg8();
+        canvas.resize(screenSize);
+        canvas.show();
+    }
+    RenderList rl;
+    PaintBrush brush{rl};
+    ObjectListViewer canvas{nullptr, rl};
+};
+
 // One worker appends a whole Illuminate Snake as fast as it can while the GUI thread repaints the
 // canvas every 16 ms and zooms every 200 ms (each zoom starts a full redraw).
 void appendWaitsDuringPaints(int minutes)
 {
     const int chunks = minutes * 60 * framesPerSecond1024;
-    RenderList rl;
-    PaintBrush brush(rl);
-    brush.currentAlgorithm = 8;
-    brush.SetAlg8();
-    ObjectListViewer canvas(nullptr, rl);
-    canvas.resize(screenSize);
-    canvas.show();
+    SnakeOnScreen snake;
+    RenderList &rl = snake.rl;
+    PaintBrush &brush = snake.brush;
+    ObjectListViewer &canvas = snake.canvas;
 
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -201,13 +212,10 @@ void growthFramesAndRedrawStall(int minutes)
 {
     const int chunks = minutes * 60 * framesPerSecond1024;
     const int sample = std::min(1000, chunks / 4);
-    RenderList rl;
-    PaintBrush brush(rl);
-    brush.currentAlgorithm = 8;
-    brush.SetAlg8();
-    ObjectListViewer canvas(nullptr, rl);
-    canvas.resize(screenSize);
-    canvas.show();
+    SnakeOnScreen snake;
+    RenderList &rl = snake.rl;
+    PaintBrush &brush = snake.brush;
+    ObjectListViewer &canvas = snake.canvas;
 
     std::vector<double> first, last;
     for (int c = 0; c < chunks; ++c) {

@@ -45,9 +45,8 @@ private slots:
     void opensByContentNotName();
     void cancelChangesNothing();
     void checkWithoutFile();
-    void checkOfUnreadableFile();
-    void checkOfSpecialFile_data();
-    void checkOfSpecialFile();
+    void checkOfUnloadableFile_data();
+    void checkOfUnloadableFile();
     void renderWithoutFileDoesNothingElse();
 
 private:
@@ -123,33 +122,23 @@ void OpenFileTest::checkWithoutFile()
     QCOMPARE(replies.boxes[0].text, QStringLiteral("A Wav file needs to opened before rendering."));
 }
 
-// The loaded file has become unreadable since it was opened: the check says so and keeps it.
-void OpenFileTest::checkOfUnreadableFile()
-{
-    const QString path = writeFile(dir, QStringLiteral("spoilt.wav"), QByteArray("RIFF\x04\0\0\0WAVE", 12));
-    Sonoquill window;
-    window.loadedFilename = path;
-    DialogReplies replies;
-    QVERIFY(!window.checkFile());
-    QCOMPARE(replies.boxes.size(), 1);
-    QCOMPARE(replies.boxes[0].title, QStringLiteral("File Could Not be Loaded"));
-    QCOMPARE(replies.boxes[0].text, QStringLiteral("The file ") + path + QStringLiteral(" could not be loaded."));
-    QCOMPARE(window.loadedFilename, path);
-}
-
-void OpenFileTest::checkOfSpecialFile_data()
+void OpenFileTest::checkOfUnloadableFile_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::newRow("no longer a WAV file") << QStringLiteral("spoilt");
     for (const QString &kind : specialFileKinds())
         QTest::newRow(qPrintable(kind)) << kind;
 }
 
-// A loaded name that has become a FIFO, a socket, a device or a folder is answered at once on
-// the GUI thread (a FIFO's open would block it for ever).
-void OpenFileTest::checkOfSpecialFile()
+// The loaded name has become unreadable, or a FIFO, a socket, a device or a folder, since it was
+// opened: the check says so at once on the GUI thread (a FIFO's open would block it for ever) and
+// keeps the name.
+void OpenFileTest::checkOfUnloadableFile()
 {
     QFETCH(QString, kind);
-    const QString path = makeSpecialFile(dir.path(), kind);
+    const QString path = kind == QLatin1String("spoilt")
+                             ? writeFile(dir, QStringLiteral("spoilt.wav"), QByteArray("RIFF\x04\0\0\0WAVE", 12))
+                             : makeSpecialFile(dir.path(), kind);
     QVERIFY(!path.isEmpty());
     Sonoquill window;
     window.loadedFilename = path;
@@ -158,6 +147,7 @@ void OpenFileTest::checkOfSpecialFile()
     QCOMPARE(replies.boxes.size(), 1);
     QCOMPARE(replies.boxes[0].title, QStringLiteral("File Could Not be Loaded"));
     QCOMPARE(replies.boxes[0].text, QStringLiteral("The file ") + path + QStringLiteral(" could not be loaded."));
+    QCOMPARE(window.loadedFilename, path);
 }
 
 void OpenFileTest::renderWithoutFileDoesNothingElse()
