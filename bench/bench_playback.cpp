@@ -152,9 +152,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the run did not start\n");
         return 1;
     }
-    // The stream's start may underflow once while it fills; what follows is the steady state.
+    // The stream's start may underflow once while it fills; what follows is the steady state. The
+    // first chunk drawn marks the start, which comes after the file's analysis.
     int underflowsAtOneSecond = 0;
-    QTimer::singleShot(1000, [&] { underflowsAtOneSecond = run->underflows(); });
+    bool streamStarted = false;
+    QObject::connect(&window.runs, &RunControl::repaintRequested, &app, [&] {
+        if (!streamStarted)
+            QTimer::singleShot(1000, [&] { underflowsAtOneSecond = run->underflows(); });
+        streamStarted = true;
+    });
 
     // The probes, once the picture is big enough: a wheel notch over the canvas, then the Image
     // menu, each timed to the end of its first paint that shows the response.
@@ -217,8 +223,8 @@ int main(int argc, char *argv[])
                 window.selectedChunkSize(), algorithm, window.width(), window.height());
     std::printf("Render and Play ran %.2f s and ended by Stop Render; %d records before it, %d at its end\n",
                 clock.elapsed() / 1000.0, recordsBefore, records);
-    std::printf("output underflows reported by PortAudio: %d, of which after the first second: %d\n", run->underflows(),
-                run->underflows() - underflowsAtOneSecond);
+    std::printf("output underflows reported by PortAudio: %d, of which after the stream's first second: %d\n",
+                run->underflows(), run->underflows() - underflowsAtOneSecond);
     std::printf("longest wait of the worker for the picture's lock: %.2f ms\n",
                 window.rl.longestAppendWait().count() / 1e6);
     std::printf("probes from %d records on the canvas, %d rounds:\n", recordsAtProbe, rounds);
