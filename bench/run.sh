@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the canvas benchmarks in one go: bench_paint (full pass against bare QPainter calls, growth
-# frames, the worker's lock waits, the redraw stall) and bench_playback (output underflows and the
-# longest lock wait during Render and Play, under the test scripts' own sound server).
+# frames, the worker's lock waits, the redraw stall) and bench_playback (output underflows, the
+# longest lock wait and the window's responses to a wheel notch, a menu and Stop Render during
+# Render and Play, under the test scripts' own sound server).
 # Usage: bench/run.sh [build directory] [minutes]     (build, 10)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,5 +11,11 @@ minutes=${2:-10}
 export QT_QPA_PLATFORM=offscreen
 echo "== bench_paint, $minutes minutes"
 "$build/bench/bench_paint" "$minutes"
+# The Snake at 1024 puts about 860 records a second on the canvas, so a run of 4 minutes or more
+# reaches the probes' 200000 records by itself; a shorter one gets them from renders beforehand.
+fill=0
+if [ "$minutes" -lt 4 ]; then
+  fill=190000
+fi
 echo "== bench_playback, Illuminate Snake at 1024, $minutes minutes"
-bash "$here/../tests/sound/with-sound.sh" "$build/bench/bench_playback" $((minutes * 60)) 8 1024
+bash "$here/../tests/sound/with-sound.sh" "$build/bench/bench_playback" $((minutes * 60)) 8 1024 200000 "$fill"

@@ -7,6 +7,8 @@
 #include <QPen>
 #include <QRect>
 
+#include <limits>
+
 PicturePainter::PicturePainter(int width, int height, double zoom, QPointF panOffset)
     : w(width), h(height), zoomfactor(zoom), center(panOffset)
 {
@@ -24,16 +26,13 @@ void PicturePainter::updateScreenBounds()
     hx *= 1.0 / zoomfactor;
     hy *= 1.0 / zoomfactor;
     screenBounds = {center.x() - hx, center.x() + hx, center.y() - hy, center.y() + hy};
+    xRange = screenBounds[1] - screenBounds[0];
+    yRange = screenBounds[3] - screenBounds[2];
 }
 
 QPoint PicturePainter::XYtoQPoint(double x, double y) const
 {
-    const double xr = screenBounds[1] - screenBounds[0];
-    const double yr = screenBounds[3] - screenBounds[2];
-    const double px = (x + center.x()) / xr * w + w / 2.0;
-    const double py = (center.y() - y) / yr * h + h / 2.0;
-    // Truncation toward zero, as the static_cast does: 399.9 -> 399, -0.7 -> 0.
-    return QPoint(static_cast<int>(px), static_cast<int>(py));
+    return QPoint(pixelX(x), pixelY(y));
 }
 
 void PicturePainter::paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor)
@@ -172,6 +171,13 @@ void PicturePainter::RiemannFill(QPainter &qp, const ShapeRecord &obj) const
     qp.setPen(obj.col);
     StripWalk walk(obj);
     Strip strip;
-    while (walk.next(strip))
-        qp.fillRect(QRect(XYtoQPoint(strip.sx, strip.sy), XYtoQPoint(strip.ex, strip.ey)), obj.col);
+    // A strip starts at the x where the one before it ended, so that column is worked out once.
+    double lastEnd = std::numeric_limits<double>::quiet_NaN();
+    int lastEndColumn = 0;
+    while (walk.next(strip)) {
+        const int startColumn = strip.sx == lastEnd ? lastEndColumn : pixelX(strip.sx);
+        lastEnd = strip.ex;
+        lastEndColumn = pixelX(strip.ex);
+        qp.fillRect(QRect(QPoint(startColumn, pixelY(strip.sy)), QPoint(lastEndColumn, pixelY(strip.ey))), obj.col);
+    }
 }

@@ -55,10 +55,17 @@ public:
     const std::array<double, 4> &screen() const { return screenBounds; }
 
 private:
+    // The pixel column of world x and the pixel row of world y, truncated toward zero as the
+    // static_cast does (399.9 -> 399, -0.7 -> 0). Defined here so that every strip inlines them.
+    int pixelX(double x) const { return static_cast<int>((x + center.x()) / xRange * w + w / 2.0); }
+    int pixelY(double y) const { return static_cast<int>((center.y() - y) / yRange * h + h / 2.0); }
+
     int w;
     int h;
     double zoomfactor;
     QPointF center;
     std::array<double, 4> screenBounds{-1, 1, -1, 1};
+    double xRange = 2; // screenBounds[1] - screenBounds[0], world units
+    double yRange = 2; // screenBounds[3] - screenBounds[2]
     bool vectorOutput = false;
 };

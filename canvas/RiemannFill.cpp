@@ -74,6 +74,7 @@ StripWalk::StripWalk(const ShapeRecord &triangle)
     slopeBM = slope(B, M);
     slopeBE = slope(B, E);
     slopeME = slope(M, E);
+    stripWidth = frame.range / RiemannResolution;
 }
 
 bool StripWalk::next(Strip &strip)
@@ -87,10 +88,10 @@ bool StripWalk::next(Strip &strip)
     }
     const Vertex B{frame.xB, frame.yB};
     const Vertex M{frame.xM, frame.yM};
-    const double w = frame.range / RiemannResolution;
-    // From k each time, so no rounding builds up across the strips.
-    const double sx = B.x + k * w;
-    const double ex = B.x + (k + 1) * w;
+    // From k each time, so no rounding builds up across the strips; a strip's start is exactly the
+    // end of the one before it.
+    const double sx = B.x + k * stripWidth;
+    const double ex = B.x + (k + 1) * stripWidth;
     ++k;
     double sy;
     double ey;

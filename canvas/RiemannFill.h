@@ -42,6 +42,7 @@ private:
     int k = 0;     // strips handed out so far
     double top = 0, bottom = 0; // the collapsed segment's ends
     double slopeBM = 0, slopeBE = 0, slopeME = 0; // of the sides, from the begin, middle and end vertex
+    double stripWidth = 0;                        // range / RiemannResolution
 };
 
 // The strips as filled rectangle records in the triangle's colour, in walk order. Painted directly,
