@@ -5,6 +5,7 @@
 #include "app/Sonoquill.h"
 #include "canvas/ObjectListViewer.h"
 #include "support/DialogReplies.h"
+#include "support/ProgramRun.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
 
@@ -16,7 +17,6 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -211,10 +211,8 @@ void TestExportWindow::windowRecipeRepaints()
     QVERIFY(PictureExportCommand::exportTo(&window, window.rl, view, PictureFormat::Png, windowPng, window.runRecipe));
 
     const QString repainted = folder.filePath(QStringLiteral("repainted.png"));
-    QProcess render;
-    render.start(renderBinary, {"--from-recipe", exported, "-o", repainted, window.loadedFilename});
-    QVERIFY(render.waitForFinished(-1));
-    QVERIFY2(render.exitCode() == 0, render.readAllStandardError().constData());
+    const ProgramRun render = runProgram(renderBinary, {"--from-recipe", exported, "-o", repainted, window.loadedFilename});
+    QVERIFY2(render.exitCode == 0, qPrintable(render.err));
     QCOMPARE(QImage(repainted), QImage(windowPng));
     QCOMPARE(QImageReader(repainted).text(QStringLiteral("Description")),
              QImageReader(windowPng).text(QStringLiteral("Description")));

@@ -5,11 +5,11 @@
 #include "canvas/RenderList.h"
 #include "support/BrushEasel.h"
 #include "support/PictureProbe.h"
+#include "support/ProgramRun.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
-#include <QProcess>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -161,9 +161,7 @@ QImage svgRaster(const QString &path, QSize size)
 QImage pdfRaster(const QString &path, const QString &folder)
 {
     const QString prefix = folder + QStringLiteral("/page");
-    QProcess pdftoppm;
-    pdftoppm.start(QStringLiteral("pdftoppm"), {"-r", "72", "-png", "-singlefile", path, prefix});
-    if (!pdftoppm.waitForFinished(-1) || pdftoppm.exitCode() != 0)
+    if (runProgram(QStringLiteral("pdftoppm"), {"-r", "72", "-png", "-singlefile", path, prefix}).exitCode != 0)
         return QImage();
     return QImage(prefix + QStringLiteral(".png"));
 }
@@ -395,9 +393,7 @@ void TestPictureExport::recipeInsideEachFormat()
         QVERIFY(readAll(path).contains(recipe.toJson()));
     if (format == PictureFormat::Pdf) {
         const auto pdfinfo = [&](const QStringList &options) {
-            QProcess process;
-            process.start(QStringLiteral("pdfinfo"), options + QStringList{path});
-            return process.waitForFinished(-1) ? QString::fromUtf8(process.readAllStandardOutput()) : QString();
+            return runProgram(QStringLiteral("pdfinfo"), options + QStringList{path}).out;
         };
         const QString info = pdfinfo({}) + pdfinfo({"-meta"});
         QVERIFY2(info.contains(QStringLiteral("Creator:         Sonoquill 9.8.7")), qPrintable(info));

@@ -6,6 +6,7 @@
 #include "canvas/RenderList.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/FftAnalyser.h"
+#include "support/ProgramRun.h"
 #include "support/VideoProbe.h"
 #include "support/WavFixtures.h"
 #include "video/VideoEncoder.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,21 +46,9 @@ WavFixture toneFixture(double seconds, int bits, int channels, int rate)
     return fixture;
 }
 
-struct Run {
-    int exitCode = -1;
-    QByteArray err;
-};
-
-Run render(const QStringList &arguments)
+ProgramRun render(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(renderBinary, arguments);
-    Run run;
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.err = process.readAllStandardError();
-    return run;
+    return runProgram(renderBinary, arguments);
 }
 
 // Mean absolute difference per colour channel, 0 to 255.
@@ -232,11 +220,11 @@ void TestVideoWriter::growthFromBackgroundToPicture()
                                            QStringLiteral("--size"), QStringLiteral("160x120"),
                                            QStringLiteral("--background"), background.name()} +
                                view + QStringList{wav};
-    const Run videoRun = render(QStringList{QStringLiteral("--video"), video, QStringLiteral("--fps"),
+    const ProgramRun videoRun = render(QStringList{QStringLiteral("--video"), video, QStringLiteral("--fps"),
                                             QStringLiteral("10"), QStringLiteral("--crf"), QStringLiteral("0")} +
                                 common);
     QCOMPARE(videoRun.exitCode, 0);
-    QCOMPARE(videoRun.err, QByteArray());
+    QCOMPARE(videoRun.err, QString());
     QCOMPARE(render(QStringList{QStringLiteral("-o"), png} + common).exitCode, 0);
 
     const std::optional<VideoProbe> probe = probeVideo(video, true);
@@ -391,12 +379,12 @@ void TestVideoWriter::commandFailures()
     }
     const QStringList before = entriesOf(folder);
 
-    const Run run = render(arguments);
+    const ProgramRun run = render(arguments);
     QCOMPARE(run.exitCode, expectedExit);
-    const QString firstLine = QString::fromLocal8Bit(run.err).section(QLatin1Char('\n'), 0, 0);
+    const QString firstLine = run.err.section(QLatin1Char('\n'), 0, 0);
     QVERIFY2(firstLine.startsWith(QString(expectedMessage).replace(QStringLiteral("OUT"), folder)), qPrintable(firstLine));
     if (expectedExit == 1)
-        QCOMPARE(run.err.count('\n'), 1);
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
     QCOMPARE(entriesOf(folder), before);
 }
 

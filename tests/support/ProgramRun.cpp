@@ -16,6 +16,8 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments, cons
     if (!process.waitForStarted(-1) || !process.waitForFinished(-1))
         return run;
     run.finished = process.exitStatus() == QProcess::NormalExit;
+    if (!run.finished)
+        return run;
     run.exitCode = process.exitCode();
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(process.readAllStandardError());

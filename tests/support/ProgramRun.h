@@ -1,6 +1,6 @@
 #pragma once
 
-// Runs a program as a separate process, to its end, for the tests that check installed programs.
+// Runs a program as a separate process, to its end, for the tests that run programs and tools.
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -9,7 +9,7 @@
 // One finished run of a program.
 struct ProgramRun {
     bool finished = false; // started and ended normally, not crashed
-    int exitCode = -1;
+    int exitCode = -1; // -1 unless finished
     QString out;
     QString err;
 };
