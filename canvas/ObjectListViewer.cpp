@@ -53,7 +53,7 @@ ObjectListViewer::Look ObjectListViewer::currentLook(std::uint64_t generation) c
 bool ObjectListViewer::settled() const
 {
     const RenderList::View records = mainapp.view();
-    return !redrawing && hasImage && imageLook == currentLook(records.generation()) &&
+    return !redrawThread.joinable() && hasImage && imageLook == currentLook(records.generation()) &&
            drawnCount == records.length();
 }
 
@@ -85,7 +85,7 @@ void ObjectListViewer::paintEvent(QPaintEvent *)
         qp.drawImage(0, 0, image);
         return;
     }
-    if (!redrawing || !(redrawLook == look)) {
+    if (!redrawThread.joinable() || !(redrawLook == look)) {
         // Paint into what the screen paints into, so the pixels are those a pass on it would give.
         const QPaintDevice *device = redirected(nullptr);
         const QImage::Format format = device->devType() == QInternal::Image
@@ -139,7 +139,6 @@ void ObjectListViewer::startRedraw(const Look &look, const RenderList::View &rec
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     redrawCancelled = cancelled;
     redrawLook = look;
-    redrawing = true;
     const std::uint64_t job = ++redrawJob;
     redrawThread = std::thread([this, look, records, format, cancelled, job] {
         QImage result(look.size, format);
@@ -163,10 +162,9 @@ void ObjectListViewer::startRedraw(const Look &look, const RenderList::View &rec
 
 void ObjectListViewer::redrawDone(std::uint64_t job, const QImage &result, int drawn)
 {
-    if (job != redrawJob || !redrawing)
+    if (job != redrawJob || !redrawThread.joinable())
         return; // a newer redraw has replaced this one
     redrawThread.join();
-    redrawing = false;
     image = result;
     imageLook = redrawLook;
     drawnCount = drawn;
@@ -180,7 +178,6 @@ void ObjectListViewer::stopRedraw()
         redrawCancelled->store(true);
         redrawThread.join();
     }
-    redrawing = false;
 }
 
 void ObjectListViewer::clampZoom()

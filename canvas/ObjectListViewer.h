@@ -93,6 +93,7 @@ private:
     std::thread redrawThread;
     std::shared_ptr<std::atomic<bool>> redrawCancelled;
     Look redrawLook;
-    std::uint64_t redrawJob = 0; // the latest redraw started; results of older ones are dropped
-    bool redrawing = false;
+    // The latest redraw started; results of older ones are dropped. A redraw runs while the thread is
+    // joinable: it is joined when its result is taken or when it is stopped.
+    std::uint64_t redrawJob = 0;
 };
