@@ -11,7 +11,8 @@ set -euo pipefail
 seconds="${1:-30}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
-build="${FUZZ_BUILD_DIR:-${TMPDIR:-/tmp}/sonoquill-fuzz}"
+# In the repository by default, like the other build trees, so that two clones never share one.
+build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 
 cxx=""
 for candidate in clang++ clang++-14; do
