@@ -6,8 +6,8 @@
 
 PathComboBox::PathComboBox(QWidget *parent) : QComboBox(parent)
 {
-    // "Rehearsal 2024-05-01.wav" and a little of its folder.
-    setMinimumContentsLength(24);
+    // Room for a name such as "Spring rehearsal.wav" and a little of its folder.
+    setMinimumContentsLength(22);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     view()->setTextElideMode(Qt::ElideLeft);
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
