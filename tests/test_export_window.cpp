@@ -50,23 +50,6 @@ QByteArray contentsOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The notices of saved files open over the window, newest last, as "title|text".
-QStringList savedNotices(const QWidget &window)
-{
-    QStringList notices;
-    for (QMessageBox *box : window.findChildren<QMessageBox *>())
-        if (box->isVisible() && !box->isModal())
-            notices << box->windowTitle() + QLatin1Char('|') + box->text();
-    return notices;
-}
-
-void closeNotices(const QWidget &window)
-{
-    for (QMessageBox *box : window.findChildren<QMessageBox *>())
-        box->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // What Export Picture's dialogs showed: the settings dialog's choices, the file dialog's folder
 // and the path its suggested name stands for.
 struct ExportSeen {
@@ -344,7 +327,7 @@ void TestExportWindow::fileDialogFollowsLoadedFileAndLastFolder()
     QCOMPARE(seen.suggested, m_dir.filePath(QStringLiteral("short.png")));
     const QString first = QDir(elsewhere).filePath(QStringLiteral("first.png"));
     QVERIFY(QFileInfo::exists(first));
-    QCOMPARE(savedNotices(window), QStringList{QStringLiteral("Export Picture|Saved as ") + first});
+    QCOMPARE(openNotices(window), QStringList{QStringLiteral("Export Picture|Saved as ") + first});
     closeNotices(window);
 
     replies.answerWith(pictureAnswers(seen, [](ExportPictureDialog &dialog) {
@@ -355,7 +338,7 @@ void TestExportWindow::fileDialogFollowsLoadedFileAndLastFolder()
     QCOMPARE(seen.suggested, QDir(elsewhere).filePath(QStringLiteral("short.jpg")));
     QCOMPARE(window.lastSaveFolder, elsewhere);
     // A cancelled file dialog says nothing.
-    QCOMPARE(savedNotices(window), QStringList());
+    QCOMPARE(openNotices(window), QStringList());
     QCOMPARE(replies.boxes.size(), 0);
 }
 

@@ -217,10 +217,7 @@ void TestVideoWindow::exports()
     const QString sound = fromRecording ? window.savedRecording : toneWav;
     QCOMPARE(seen.startFolder, QFileInfo(sound).absolutePath());
     QCOMPARE(seen.suggested, QFileInfo(sound).absolutePath() + '/' + QFileInfo(sound).completeBaseName() + ".mp4");
-    QStringList notices;
-    for (QMessageBox *box : window.findChildren<QMessageBox *>())
-        notices << box->windowTitle() + '|' + box->text();
-    QCOMPARE(notices, QStringList{"Export Video|Saved as " + QDir(folder).filePath(written)});
+    QCOMPARE(openNotices(window), QStringList{"Export Video|Saved as " + QDir(folder).filePath(written)});
 
     // The next export opens where this one saved.
     replies.answerWith(exportAnswers(seen, QSize(64, 48), 10, folder, filter, QString()));
