@@ -70,6 +70,9 @@ void RenderList::clear()
 void RenderList::beginRun(const RunSource &source)
 {
     std::lock_guard<std::mutex> guard(mutex);
+    // No record names a run of an empty list.
+    if (count == 0)
+        runs.clear();
     if (runs.empty())
         firstRun = nextRun;
     runs.push_back({source, {}});

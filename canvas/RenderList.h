@@ -27,8 +27,8 @@
 // Origins: beside the records the list keeps a run table, guarded by the same lock. The writer
 // announces a run (`beginRun`) and each of its chunks (`beginChunk`); every record appended after
 // that is stamped with the run's number and the chunk's index. Run numbers are never reused, and
-// `clear` drops every run but the one begun last (a worker may still be drawing it), so a record's
-// stamp never names another run's source.
+// `clear` drops every run but the one begun last (a worker may still be drawing it), and a run begun
+// on an empty list drops that one too, so a record's stamp never names another run's source.
 class RenderList {
     struct BlockSet;
 

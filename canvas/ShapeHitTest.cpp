@@ -54,14 +54,16 @@ bool ShapeHitTest::nearBox(const ShapeRecord &record, QPointF at) const
     }
 }
 
-bool ShapeHitTest::covers(const ShapeRecord &record, QPoint pixel)
+bool ShapeHitTest::paintedAt(QPainter &qp, const ShapeRecord &record, QPoint pixel) const
 {
-    probe.fill(Qt::transparent);
-    {
-        QPainter qp(&probe);
-        qp.translate(strokeReach - pixel.x(), strokeReach - pixel.y());
-        painter.renderRecord(qp, record);
-    }
+    qp.resetTransform();
+    qp.setCompositionMode(QPainter::CompositionMode_Source);
+    qp.fillRect(probe.rect(), Qt::transparent);
+    qp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    qp.setBrush(Qt::NoBrush);
+    qp.translate(strokeReach - pixel.x(), strokeReach - pixel.y());
+    painter.renderRecord(qp, record);
+    // Read while the painter is still open: the raster engine draws straight into the image.
     if (!isStroke(record))
         return qAlpha(probe.pixel(strokeReach, strokeReach)) != 0;
     for (int dy = -strokeReach; dy <= strokeReach; ++dy)
@@ -75,9 +77,14 @@ bool ShapeHitTest::covers(const ShapeRecord &record, QPoint pixel)
 std::optional<int> ShapeHitTest::topmostAt(const RenderList::View &records, QPoint pixel)
 {
     const QPointF at = painter.worldAt(QPointF(pixel.x() + 0.5, pixel.y() + 0.5));
+    std::optional<QPainter> qp; // opened for the first record near enough to be painted
     for (int i = records.length() - 1; i >= 0; --i) {
         const ShapeRecord &record = *records.get(i);
-        if (nearBox(record, at) && covers(record, pixel))
+        if (!nearBox(record, at))
+            continue;
+        if (!qp)
+            qp.emplace(&probe);
+        if (paintedAt(*qp, record, pixel))
             return i;
     }
     return std::nullopt;

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPoint>
 
+class QPainter;
+
 #include <optional>
 
 // Which record a user sees at a pixel of a picture painted by a given PicturePainter (its size, zoom
@@ -27,12 +29,12 @@ public:
 
     // The position in `records` of the topmost record under `pixel`, or nothing.
     std::optional<int> topmostAt(const RenderList::View &records, QPoint pixel);
-    // Whether `record` is under `pixel`.
-    bool covers(const ShapeRecord &record, QPoint pixel);
 
 private:
     // Whether the record's box, widened by the reach, holds the world point `at`.
     bool nearBox(const ShapeRecord &record, QPointF at) const;
+    // Paints the record alone into the probe around `pixel` with `qp` (open on the probe) and looks.
+    bool paintedAt(QPainter &qp, const ShapeRecord &record, QPoint pixel) const;
 
     const PicturePainter &painter;
     double margin; // world units: the reach and the pixels' truncation, with room to spare
