@@ -1,10 +1,10 @@
 // Finding the shape under the pointer: ShapeHitTest::topmostAt on pictures of 500,000 records, against
-// a bare baseline run side by side on the same records and pixels: one loop over the records'
-// bounding boxes, from the last record down, that stops at the first box holding the point (what
-// any scan must at least do). Pictures: Illuminate Snake (filled circles), Vortex (lines) and
+// a bare baseline run side by side on the same records and pixels: one loop over all the records'
+// bounding boxes, counting those that hold the point (what a scan that finds nothing costs at least). Pictures: Illuminate Snake (filled circles), Vortex (lines) and
 // Colorful Void (filled triangles and lines), drawn by the brush from made-up peaks and levels;
 // views: the whole picture and a 20x zoom, at 1200 x 800. 200 pixels a view, fixed seed.
-// Goal: every lookup under 30 ms.
+// Goal: every lookup under 30 ms. Each lookup is timed in processor time of the thread (what the
+// lookup costs, whatever else the machine runs) and in wall time (what a user waits on this machine).
 // Usage: QT_QPA_PLATFORM=offscreen bench_hit_test [records]   (500000)
 
 #include "brush/AlgorithmCatalogue.h"
@@ -20,16 +20,36 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start)
+double threadMs()
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Processor and wall milliseconds of one call.
+struct Timing {
+    std::vector<double> cpu, wall;
+    template <class F> void time(F &&call)
+    {
+        const double cpuStart = threadMs();
+        const auto wallStart = Clock::now();
+        call();
+        wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count());
+        cpu.push_back(threadMs() - cpuStart);
+    }
+};
+
+double longest(const std::vector<double> &values)
+{
+    return *std::max_element(values.begin(), values.end());
 }
 
 double median(std::vector<double> values)
@@ -54,9 +74,10 @@ void drawUntil(RenderList &rl, int number, int records)
     }
 }
 
-// The bare scan: the first box from the top that holds the world point.
-std::optional<int> firstBoxHolding(const RenderList::View &records, QPointF at)
+// The bare scan: how many records' boxes hold the world point.
+int boxesHolding(const RenderList::View &records, QPointF at)
 {
+    int holding = 0;
     for (int i = records.length() - 1; i >= 0; --i) {
         const ShapeRecord &r = *records.get(i);
         const auto &g = r.geometry;
@@ -74,10 +95,9 @@ std::optional<int> firstBoxHolding(const RenderList::View &records, QPointF at)
             lowY -= g[2];
             highY += g[2];
         }
-        if (at.x() >= lowX && at.x() <= highX && at.y() >= lowY && at.y() <= highY)
-            return i;
+        holding += at.x() >= lowX && at.x() <= highX && at.y() >= lowY && at.y() <= highY;
     }
-    return std::nullopt;
+    return holding;
 }
 
 void measure(const char *name, int number, int recordCount)
@@ -93,31 +113,25 @@ void measure(const char *name, int number, int recordCount)
         const PicturePainter painter(1200, 800, view.zoom);
         ShapeHitTest hits(painter);
         QRandomGenerator random(7);
-        std::vector<double> scan, bare;
+        Timing scan, bare;
         int found = 0;
         int boxed = 0;
         for (int k = 0; k < 200; ++k) {
             const QPoint pixel(random.bounded(1200), random.bounded(800));
             // Side by side, alternating which goes first.
             for (int order = 0; order < 2; ++order) {
-                if ((order + k) % 2 == 0) {
-                    const auto start = Clock::now();
-                    found += hits.topmostAt(records, pixel).has_value();
-                    scan.push_back(msSince(start));
-                } else {
-                    const auto start = Clock::now();
-                    boxed += firstBoxHolding(records, painter.worldAt(pixel + QPointF(0.5, 0.5))).has_value();
-                    bare.push_back(msSince(start));
-                }
+                if ((order + k) % 2 == 0)
+                    scan.time([&] { found += hits.topmostAt(records, pixel).has_value(); });
+                else
+                    bare.time([&] { boxed += boxesHolding(records, painter.worldAt(pixel + QPointF(0.5, 0.5))) > 0; });
             }
         }
-        const double longest = *std::max_element(scan.begin(), scan.end());
-        std::printf("%-17s %-13s %7d records, %3d of 200 pixels on a shape (%3d in a box): median %6.2f ms, "
-                    "longest %6.2f ms (goal < 30: %s); bare box scan median %6.2f ms, longest %6.2f ms; "
-                    "ratio of medians %.2f\n",
-                    name, view.name, records.length(), found, boxed, median(scan), longest,
-                    longest < 30 ? "met" : "missed", median(bare), *std::max_element(bare.begin(), bare.end()),
-                    median(scan) / median(bare));
+        std::printf("%-16s %-13s %d records, %3d/200 pixels on a shape, %3d in a box: lookup cpu median %5.2f ms, "
+                    "longest %6.2f ms (goal < 30: %s), wall longest %6.2f ms; bare full box scan cpu median %5.2f ms, "
+                    "longest %6.2f ms; longest lookup / bare median %.2f\n",
+                    name, view.name, records.length(), found, boxed, median(scan.cpu), longest(scan.cpu),
+                    longest(scan.cpu) < 30 ? "met" : "missed", longest(scan.wall), median(bare.cpu),
+                    longest(bare.cpu), longest(scan.cpu) / median(bare.cpu));
     }
 }
 
