@@ -85,14 +85,11 @@ bool ShapeHitTest::nearShape(const ShapeRecord &record, QPointF at, QPoint atPix
         return distanceToSegment(at, {g[2 * from], g[2 * from + 1]}, {g[2 * to], g[2 * to + 1]}) <= margin;
     };
     switch (record.kind) {
-    case Line: {
-        // In pixels, between the ends as the painter truncates them: the line's pixels lie within
-        // a pixel of that segment.
-        const QPointF pixel = painter.XYtoQPoint(g[0], g[1]);
-        if (!nearSide(0, 1))
-            return false;
-        return distanceToSegment(atPixel, pixel, painter.XYtoQPoint(g[2], g[3])) <= strokeReach + 1;
-    }
+    case Line:
+        // Then in pixels, between the ends as the painter truncates them: the line's pixels lie
+        // within a pixel of that segment.
+        return nearSide(0, 1) && distanceToSegment(atPixel, painter.XYtoQPoint(g[0], g[1]),
+                                                   painter.XYtoQPoint(g[2], g[3])) <= strokeReach + 1;
     case Circle: {
         const double fromCentre = std::sqrt((at.x() - g[0]) * (at.x() - g[0]) + (at.y() - g[1]) * (at.y() - g[1]));
         const double r = std::abs(g[2]);
