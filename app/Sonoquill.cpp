@@ -14,6 +14,7 @@
 #include "canvas/ObjectListViewer.h"
 #include "canvas/SafeFile.h"
 #include "sound/FileRun.h"
+#include "sound/PlaybackRun.h"
 #include "sound/RecordingRun.h"
 #include "sound/RegularFile.h"
 #include "sound/SoundFileCheck.h"
@@ -62,6 +63,7 @@ Sonoquill::Sonoquill() : QMainWindow(nullptr)
         if (!runs.running()) // not when a stopped worker ends after the next one started
             timeDisplay->showNothing();
     });
+    connect(canvas, &ObjectListViewer::shapeMenuRequested, this, &Sonoquill::showShapeMenu);
     timer = new QTimer(this);
     timer->setInterval(1000);
     connect(timer, &QTimer::timeout, this, &Sonoquill::AnimateRecordButton);
@@ -399,10 +401,48 @@ void Sonoquill::startFileRun(bool playmusic)
             SpectList = levels;
         }, Qt::QueuedConnection);
     };
-    const ChunkSink sink =
-        timeDisplay->showFileRun(drawingWith(paintbrush, algorithm), loadedFilename, parameters.chunkSize);
+    const ChunkSink sink = timeDisplay->showFileRun(
+        drawingWith(paintbrush, algorithm, fileRunSource(parameters.path, parameters.chunkSize)), loadedFilename,
+        parameters.chunkSize);
     runs.start(QStringLiteral("Render Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
         return std::make_shared<FileRun>(parameters, sink, std::move(stopFlag), std::move(hooks), analysed);
+    });
+}
+
+void Sonoquill::showShapeMenu(QPoint pos)
+{
+    auto *menu = new QMenu(canvas);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("What Drew This?"), this, [this, pos] { showShapeOrigin(pos); });
+    const std::optional<ShapeRecord> shape = canvas->shapeAt(pos);
+    const std::optional<ShapeOrigin> origin = shape ? rl.origin(*shape) : std::nullopt;
+    if (origin && !origin->run.path.isEmpty() && QFileInfo(origin->run.path).isFile() && !runs.running())
+        menu->addAction(QStringLiteral("Play From Here"), this, [this, origin] { playFrom(*origin); });
+    menu->popup(canvas->mapToGlobal(pos));
+}
+
+void Sonoquill::showShapeOrigin(QPoint pos)
+{
+    const std::optional<ShapeRecord> shape = canvas->shapeAt(pos);
+    const std::optional<ShapeOrigin> origin = shape ? rl.origin(*shape) : std::nullopt;
+    QString text = QStringLiteral("There is no shape under the pointer.");
+    if (shape)
+        text = origin ? describeOrigin(*shape, *origin) : describeShape(*shape);
+    // Not modal, like the run failures: the outline stays on the canvas while the box is open.
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("What Drew This?"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (shape) {
+        canvas->outlineChunk(shape->run, shape->chunk);
+        connect(box, &QMessageBox::finished, canvas, &ObjectListViewer::clearOutline);
+    }
+    box->open();
+}
+
+void Sonoquill::playFrom(const ShapeOrigin &origin)
+{
+    const PlaybackRun::Parameters parameters{origin.run.path, origin.firstFrame(), origin.run.chunkSize};
+    runs.start(QStringLiteral("Playback Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
+        return std::make_shared<PlaybackRun>(parameters, std::move(stopFlag), std::move(hooks));
     });
 }
 
@@ -442,7 +482,8 @@ void Sonoquill::RecordSoundData()
             freqlist = entries;
         }, Qt::QueuedConnection);
     };
-    const ChunkSink sink = drawingWith(paintbrush, algorithmNum->currentIndex() + 1);
+    const ChunkSink sink =
+        drawingWith(paintbrush, algorithmNum->currentIndex() + 1, recordingRunSource(parameters.chunkSize));
     runs.start(QStringLiteral("Recording Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
         return std::make_shared<RecordingRun>(parameters, sink, std::move(stopFlag), std::move(hooks), recorded);
     });

@@ -6,6 +6,7 @@
 #include "brush/PaintBrush.h"
 #include "canvas/Recipe.h"
 #include "canvas/RenderList.h"
+#include "canvas/ShapeOrigin.h"
 #include "sound/RecordingRun.h"
 #include "sound/RunControl.h"
 
@@ -127,6 +128,13 @@ public slots:
     void printPreview(QPrinter *printer);
     void exportPicture();
     void exportVideo();
+    // The canvas's right-click menu at canvas position `pos`: "What Drew This?", and "Play From Here"
+    // when a shape is there whose run came from a file that still exists and no run is going.
+    void showShapeMenu(QPoint pos);
+    // The "What Drew This?" box for the shape at `pos`; its chunk's shapes are outlined while it is open.
+    void showShapeOrigin(QPoint pos);
+    // Plays the run's file from the chunk's first frame onward, drawing nothing.
+    void playFrom(const ShapeOrigin &origin);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
