@@ -8,8 +8,9 @@
 //   blank    an empty 7200 x 4800 image encoded as PNG (the floor of any PNG of that size)
 //
 // A 60-minute Illuminate Snake (155039 chunks of 1024 frames, 3.1 million records) at 1200 x 800
-// as SVG and PDF, against the PNG of the same picture: a vector file's memory is to stay near the
-// PNG's, however long the picture.
+// as SVG, against the PNG of the same picture: an SVG's memory is to stay near the PNG's, however
+// long the picture. And the first maxPdfRecords records of it as PDF, against that picture alone:
+// what Qt's PDF writer costs a record at the most a PDF may hold.
 //
 // Usage: bench_export [repeats]   (default 3; the median time is shown)
 #include "brush/ColorfulVoid.h"
@@ -58,11 +59,12 @@ void paintTenMinutes(RenderList &rl)
     }
 }
 
-// Two heads whose peaks sweep the colour ring, at levels that sweep the head sizes.
-void paintSnakeHour(RenderList &rl)
+// Two heads whose peaks sweep the colour ring, at levels that sweep the head sizes: 20 records a
+// chunk.
+void paintSnake(RenderList &rl, int chunkCount)
 {
     SnakeState state;
-    for (int c = 0; c < snakeChunks; ++c) {
+    for (int c = 0; c < chunkCount; ++c) {
         const double f = 20 + (c * 37) % 2000;
         illuminateSnake(state, {f, 2000 - f}, double((c * 7919) % 300000), rl);
     }
@@ -79,16 +81,17 @@ long peakKilobytes()
 int child(const QString &mode, const QString &folder)
 {
     const bool snake = mode.startsWith(QLatin1String("snake-"));
+    const bool pdfCap = mode.startsWith(QLatin1String("cap-"));
     RenderList rl;
-    if (snake)
-        paintSnakeHour(rl);
+    if (snake || pdfCap)
+        paintSnake(rl, snake ? snakeChunks : maxPdfRecords / 20);
     else
         paintTenMinutes(rl);
     const int records = rl.view().length();
     const QString format = mode.section(QLatin1Char('-'), -1);
     const bool vector = format == QLatin1String("svg") || format == QLatin1String("pdf");
     const QString path = QDir(folder).filePath(mode + QLatin1Char('.') + (vector ? format : QStringLiteral("png")));
-    const PictureView view{snake ? canvasSize : poster, 1.0, QPointF(0, 0), QColor(Qt::white), false};
+    const PictureView view{snake || pdfCap ? canvasSize : poster, 1.0, QPointF(0, 0), QColor(Qt::white), false};
     const auto start = Clock::now();
     bool ok = true;
     if (mode == QLatin1String("screen")) {
@@ -99,7 +102,7 @@ int child(const QString &mode, const QString &folder)
         QImage image(poster, QImage::Format_RGB32);
         image.fill(Qt::white);
         ok = writeSafely(path, [&](QIODevice &device) { return QImageWriter(&device, "png").write(image); });
-    } else if (const PictureFormatInfo *info = pictureFormatForPath(path); info && mode != QLatin1String("picture")) {
+    } else if (const PictureFormatInfo *info = pictureFormatForPath(path); info && format != QLatin1String("picture")) {
         ok = exportPicture(rl, view, info->format, path, std::nullopt).status == ExportOutcome::Written;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -143,8 +146,9 @@ int main(int argc, char **argv)
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     QTemporaryDir folder;
     const QStringList posterModes{"picture", "screen", "blank", "png", "svg"};
-    const QStringList snakeModes{"snake-picture", "snake-png", "snake-svg", "snake-pdf"};
-    const QStringList modes = posterModes + snakeModes;
+    const QStringList snakeModes{"snake-picture", "snake-png", "snake-svg"};
+    const QStringList pdfModes{"cap-picture", "cap-pdf"};
+    const QStringList modes = posterModes + snakeModes + pdfModes;
     std::map<QString, std::vector<Measure>> runs;
     // Interleaved, so that a busy spell of the machine falls on all of them alike.
     for (int r = 0; r < repeats; ++r)
@@ -191,5 +195,13 @@ int main(int argc, char **argv)
                     snakePng.seconds > 0 ? m.seconds / snakePng.seconds : 0.0, m.peakKb / 1024.0,
                     snakePng.peakKb > 0 ? double(m.peakKb) / snakePng.peakKb : 0.0, m.bytes / 1e6);
     }
+
+    const Measure &capPicture = median["cap-picture"];
+    const Measure &capPdf = median["cap-pdf"];
+    const long overKb = capPdf.peakKb - capPicture.peakKb;
+    std::printf("\nPDF of the Snake's first %d records, %dx%d: %.3f s, peak %.1f MB, %.1f MB over the picture "
+                "alone, %.0f bytes a record; file %.2f MB\n",
+                capPdf.records, canvasSize.width(), canvasSize.height(), capPdf.seconds, capPdf.peakKb / 1024.0,
+                overKb / 1024.0, capPdf.records > 0 ? overKb * 1024.0 / capPdf.records : 0.0, capPdf.bytes / 1e6);
     return 0;
 }

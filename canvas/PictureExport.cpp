@@ -124,6 +124,14 @@ ExportOutcome exportSvg(const RenderList &rl, const PictureView &view, const QSt
 ExportOutcome exportPdf(const RenderList &rl, const PictureView &view, const QString &path,
                         const std::optional<Recipe> &recipe, const ExportProgress &progress)
 {
+    // The pass draws the records the list holds now.
+    const int records = rl.view().length();
+    if (records > maxPdfRecords)
+        return {ExportOutcome::Failed,
+                QStringLiteral("A PDF picture of %1 shapes has more than the %2 shapes a PDF may hold; SVG has no "
+                               "such limit.")
+                    .arg(records)
+                    .arg(maxPdfRecords)};
     PassResult pass = PassResult::Painted;
     const bool ok = writeSafely(path, [&](QIODevice &device) {
         QPdfWriter pdf(&device);

@@ -674,22 +674,29 @@ void TestPictureExport::refusedOrFailedKeepsOldFile_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("transparent");
     QTest::addColumn<bool>("cancel");      // after the first batch
+    QTest::addColumn<int>("records");      // points in the picture
     QTest::addColumn<int>("expected");     // ExportOutcome::Status
     QTest::addColumn<QString>("reason");
+
+    constexpr int overOneBatch = 10000; // records
 
     const QString tooLarge = QStringLiteral("A PNG picture of 20000x20000 pixels is larger than the 100 megapixels a "
                                             "raster picture may have; SVG and PDF have no such limit.");
     QTest::newRow("PNG over the pixel limit") << PictureFormat::Png << QSize(20000, 20000) << false << false
-                                              << int(ExportOutcome::Failed) << tooLarge;
-    QTest::newRow("side over the limit") << PictureFormat::Svg << QSize(65536, 10) << false << false
+                                              << overOneBatch << int(ExportOutcome::Failed) << tooLarge;
+    QTest::newRow("side over the limit") << PictureFormat::Svg << QSize(65536, 10) << false << false << overOneBatch
                                          << int(ExportOutcome::Failed)
                                          << QStringLiteral("A picture's sides are 1 to 65535 pixels.");
-    QTest::newRow("transparent JPEG") << PictureFormat::Jpeg << QSize(100, 100) << true << false
+    QTest::newRow("transparent JPEG") << PictureFormat::Jpeg << QSize(100, 100) << true << false << overOneBatch
                                       << int(ExportOutcome::Failed)
                                       << QStringLiteral("JPEG pictures cannot have a transparent background.");
+    QTest::newRow("PDF over the record limit")
+        << PictureFormat::Pdf << QSize(300, 200) << false << false << maxPdfRecords + 1 << int(ExportOutcome::Failed)
+        << QStringLiteral("A PDF picture of 1000001 shapes has more than the 1000000 shapes a PDF may hold; SVG has "
+                          "no such limit.");
     for (PictureFormat format : {PictureFormat::Png, PictureFormat::Bmp, PictureFormat::Svg, PictureFormat::Pdf})
         QTest::newRow(qPrintable(QStringLiteral("cancelled %1").arg(QLatin1String(pictureFormatInfo(format).name))))
-            << format << QSize(300, 200) << false << true << int(ExportOutcome::Cancelled) << QString();
+            << format << QSize(300, 200) << false << true << overOneBatch << int(ExportOutcome::Cancelled) << QString();
 }
 
 void TestPictureExport::refusedOrFailedKeepsOldFile()
@@ -698,12 +705,13 @@ void TestPictureExport::refusedOrFailedKeepsOldFile()
     QFETCH(QSize, size);
     QFETCH(bool, transparent);
     QFETCH(bool, cancel);
+    QFETCH(int, records);
     QFETCH(int, expected);
     QFETCH(QString, reason);
 
     BrushEasel easel;
-    for (int i = 0; i < 10000; ++i) // more than one batch
-        easel.rl.add(PaintBrush::makePoint(i / 10000.0, 0, QColor(0, 0, 0)));
+    for (int i = 0; i < records; ++i)
+        easel.rl.add(PaintBrush::makePoint(double(i) / records, 0, QColor(0, 0, 0)));
     const QString path =
         QDir(freshFolder()).filePath(QStringLiteral("old.") + pictureFormatInfo(format).suffixes.constFirst());
     const QByteArray old("the picture that was there");
