@@ -23,8 +23,8 @@ packages=(
   # build: a compiler cache, so rebuilding a tree or a fresh clone recompiles only what changed
   ccache
   qtbase5-dev qtbase5-dev-tools portaudio19-dev libfftw3-dev
-  # build: SVG pictures (QSvgGenerator), the scalable application icon that tools/make_icons
-  # writes, and reading SVG back in tests (QSvgRenderer)
+  # build: the scalable application icon that tools/make_icons writes, and reading SVG back in
+  # tests (QSvgRenderer)
   libqt5svg5-dev
   # video export: FFmpeg's libraries (Debian's carry libx264, libvpx and libopus)
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev

@@ -19,6 +19,7 @@
 #include <QIODevice>
 
 #include <cstdio>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -272,5 +273,10 @@ int main(int argc, char *argv[])
     case ParsedCommand::Render:
         break;
     }
-    return renderAll(command.options);
+    try {
+        return renderAll(command.options);
+    } catch (const std::bad_alloc &) {
+        report(QStringLiteral("There is not enough memory to finish the render."));
+        return 1;
+    }
 }
