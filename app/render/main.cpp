@@ -125,6 +125,8 @@ bool renderInput(const RenderOptions &options, int i)
     QString error;
     const bool rendered = job.run(input, &error);
     progress.finish(rendered);
+    if (!job.warning().isEmpty())
+        report(job.warning());
     if (!rendered) {
         report(error);
         return false;
@@ -187,6 +189,8 @@ int renderVideo(const RenderOptions &options)
     const VideoWriter::Result result = writer.write(input, options.videoPath);
     const bool written = result.outcome == VideoWriter::Outcome::Written;
     progress.finish(written);
+    if (!result.warning.isEmpty())
+        report(result.warning);
     if (!written)
         report(result.message);
     return written ? 0 : 1;
