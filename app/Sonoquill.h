@@ -84,6 +84,7 @@ public:
     QAction *website_link = nullptr;
     QAction *exportPicture_act = nullptr;
     QAction *exportVideo_act = nullptr;
+    QAction *convertToWav_act = nullptr;
 
     QString resource_path(const QString &relativePath) const;
     void updateProgramWindowTitle();
@@ -119,6 +120,7 @@ public slots:
     void printPreview(QPrinter *printer);
     void exportPicture();
     void exportVideo();
+    void convertToWav();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

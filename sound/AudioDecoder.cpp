@@ -71,6 +71,13 @@ QString AudioDecoder::codecName() const
     return streams && streams->codec ? QString::fromLatin1(streams->codec->codec->name) : QString();
 }
 
+qint64 AudioDecoder::announcedFrames() const
+{
+    if (!streams || !streams->format || streams->format->duration <= 0)
+        return 0;
+    return av_rescale(streams->format->duration, layout.sampleRate, AV_TIME_BASE);
+}
+
 bool AudioDecoder::refuse(const QString &reason)
 {
     error = reason;

@@ -53,6 +53,8 @@ public:
     qint64 read(std::uint8_t *out, qint64 frames);
     // Frames read so far.
     qint64 position() const { return delivered; }
+    // The frame count the container announces, for progress only (it may be off or unknown: 0).
+    qint64 announcedFrames() const;
     // Seconds into the sound of the first damaged packet, if any was met so far.
     std::optional<double> damagedAt() const { return firstDamage; }
 

@@ -54,6 +54,9 @@ public:
     // Whether the file is a WAV file the window reads; its frames are then the file's own bytes.
     bool isWav() const { return wav; }
 
+    // The frames the file holds, as its header says (a WAV file's exactly, others' roughly): for
+    // progress.
+    qint64 expectedFrames() const { return wav ? reader.frameCount() : decoder.announcedFrames(); }
     // The next n frames (n × blockAlign() bytes), fewer at the end, none after it.
     QByteArray readFrames(qint64 n);
     // Seconds into the sound of the first damaged packet skipped so far.
