@@ -1001,7 +1001,19 @@ void TestRenderCommand::listFormats()
                                                         "JPEG\tjpg jpeg\traster\n"
                                                         "BMP\tbmp\traster\n"
                                                         "SVG\tsvg\tvector, transparent background\n"
-                                                        "PDF\tpdf\tvector, transparent background\n"));
+                                                        "PDF\tpdf\tvector, transparent background\n"
+                                                        "WAV\twav\tsound in: integer PCM as stored; extensible and "
+                                                        "float WAV decoded\n"
+                                                        "FLAC\tflac\tsound in, lossless: its own samples\n"
+                                                        "ALAC\tm4a\tsound in, lossless: its own samples\n"
+                                                        "AIFF\taif aiff\tsound in, lossless: its own samples\n"
+                                                        "WavPack\twv\tsound in, lossless: its own samples\n"
+                                                        "MP3\tmp3\tsound in, lossy: 16-bit, gapless\n"
+                                                        "AAC\tm4a aac\tsound in, lossy: 16-bit\n"
+                                                        "Vorbis\togg oga\tsound in, lossy: 16-bit\n"
+                                                        "Opus\topus ogg\tsound in, lossy: 16-bit, 48000 Hz\n"
+                                                        "other\t*\tsound in: whatever FFmpeg decodes, found by "
+                                                        "content, its first audio stream\n"));
 }
 
 // A picture painted with a seed drawn at random is painted again pixel for pixel from its recipe,

@@ -1,4 +1,4 @@
-// sonoquill-render: renders WAV files into pictures without a window.
+// sonoquill-render: renders sound files (WAV, MP3, FLAC, ...) into pictures without a window.
 
 #include "app/render/JsonLines.h"
 #include "app/render/OutputCheck.h"
