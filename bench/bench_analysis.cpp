@@ -9,6 +9,7 @@
 // the medians is printed (program / baseline: 1.00 means as fast as the baseline). The peak RSS
 // is measured in a fresh process of this program that only analyses.
 
+#include "bench/Measures.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/WavWriter.h"
 
@@ -39,18 +40,6 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr qint64 kHeaderBytes = 44;
-
-double peakRssMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Two slowly gliding tones and a little noise, so the peaks move from chunk to chunk; frames
 // [first, first + count) of the piece.
@@ -155,12 +144,6 @@ Bare bareAnalysis(const QString &path, int n)
     second.join();
     ::close(fd);
     return out;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // In a fresh process: analyse the file at chunk size n and print the peak RSS in MiB.

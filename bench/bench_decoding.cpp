@@ -9,9 +9,10 @@
 // buffer, nothing else) plus the file analysis of its WAV (analyseFile on both cores). The program
 // decodes and analyses at once (analyseSoundFile). Each runs three times, alternating; the ratio of
 // the medians is printed (program / baseline: 1.00 means as fast as the two parts one after the
-// other, below it the overlap pays). The peak RSS is measured in a fresh process of this program
-// that only analyses.
+// other, below it the overlap pays), for wall time and for processor time. The peak RSS is
+// measured in a fresh process of this program that only analyses.
 
+#include "bench/Measures.h"
 #include "sound/AudioDecoder.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/SoundSource.h"
@@ -36,24 +37,6 @@ extern "C" {
 }
 
 namespace {
-
-double peakRssMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 bool ffmpeg(const QStringList &arguments)
 {
@@ -116,29 +99,34 @@ int main(int argc, char **argv)
     std::printf("analysis of %.0f minutes of a stereo 192 kbit/s MP3 at 44100 Hz; times are medians of 3\n", minutes);
 
     for (int n : {1024, 16384}) {
-        std::vector<double> program;
-        std::vector<double> decoding;
-        std::vector<double> wavAnalysis;
+        // Wall time, and processor time (steadier on a shared machine, where a process of three
+        // threads also gets a larger share of the cores than one of one).
+        std::vector<double> program, programCpu;
+        std::vector<double> decoding, decodingCpu;
+        std::vector<double> wavAnalysis, wavAnalysisCpu;
         FrequencyList freqlist;
         std::vector<double> levels;
         FrequencyList wavEntries;
         std::vector<double> wavLevels;
         decodeOnly(mp3); // warms the page cache
         for (int round = 0; round < 3; ++round) {
-            auto start = std::chrono::steady_clock::now();
-            decodeOnly(mp3);
-            decoding.push_back(secondsSince(start));
-            start = std::chrono::steady_clock::now();
-            analyseFile(wav, n, wavEntries, wavLevels);
-            wavAnalysis.push_back(secondsSince(start));
-            start = std::chrono::steady_clock::now();
-            analyseSoundFile(mp3, n, freqlist, levels);
-            program.push_back(secondsSince(start));
+            const auto measure = [](std::vector<double> &wall, std::vector<double> &cpu, const auto &body) {
+                const double cpuStart = processorSeconds();
+                const auto start = std::chrono::steady_clock::now();
+                body();
+                wall.push_back(secondsSince(start));
+                cpu.push_back(processorSeconds() - cpuStart);
+            };
+            measure(decoding, decodingCpu, [&] { decodeOnly(mp3); });
+            measure(wavAnalysis, wavAnalysisCpu, [&] { analyseFile(wav, n, wavEntries, wavLevels); });
+            measure(program, programCpu, [&] { analyseSoundFile(mp3, n, freqlist, levels); });
         }
         const double baseline = median(decoding) + median(wavAnalysis);
-        std::printf("N = %5d: program %.3f s, baseline %.3f s (decoding %.3f s + WAV analysis %.3f s), ratio %.2f "
-                    "(goal at most 1.15)%s\n",
+        const double baselineCpu = median(decodingCpu) + median(wavAnalysisCpu);
+        std::printf("N = %5d: wall: program %.3f s, baseline %.3f s (decoding %.3f s + WAV analysis %.3f s), ratio %.2f "
+                    "(goal at most 1.15); processor: %.3f s against %.3f s, ratio %.2f%s\n",
                     n, median(program), baseline, median(decoding), median(wavAnalysis), median(program) / baseline,
+                    median(programCpu), baselineCpu, median(programCpu) / baselineCpu,
                     freqlist == wavEntries && levels == wavLevels ? "" : "  RESULTS DIFFER");
     }
 

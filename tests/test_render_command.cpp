@@ -615,7 +615,7 @@ void TestRenderCommand::severalInputs_data()
     QTest::newRow("unreadable among readable")
         << QStringList{"-o", "%out/pictures", "%a", "%bad", "%b"} << 1
         << QStringList{"pictures/a.png", "pictures/b.tone.png"} << QStringList{"pictures/bad.png"}
-        << QStringLiteral("The file %bad could not be loaded.");
+        << QStringLiteral("The file %bad could not be loaded: it is in no sound format known here.");
     QTest::newRow("output folder over a file")
         << QStringList{"-o", "%out/a.wav/pictures", "%a", "%b"} << 1 << QStringList()
         << QStringList{"a.png", "b.tone.png"} << QStringLiteral("The folder %out/a.wav/pictures could not be created.");
@@ -746,8 +746,9 @@ void TestRenderCommand::failures_data()
     usage("image named like its input", {"-o", "%dir/dots.wav", "%dots"},
           "%dir/dots.wav does not end in the suffix of a picture format (png, jpg, bmp, svg, pdf).");
 
-    QTest::newRow("input not a WAV file")
-        << QStringList{"%text"} << 1 << QStringLiteral("The file %text could not be loaded.");
+    QTest::newRow("input not a sound file")
+        << QStringList{"%text"} << 1
+        << QStringLiteral("The file %text could not be loaded: it is in no sound format known here.");
     QTest::newRow("input missing") << QStringList{"%dir/missing.wav"} << 1
                                    << QStringLiteral("The file %dir/missing.wav could not be loaded.");
     QTest::newRow("input a folder") << QStringList{"%dir"} << 1 << QStringLiteral("The file %dir could not be loaded.");
