@@ -33,17 +33,18 @@ int refuseFurtherOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDi
     return AVERROR(EPERM);
 }
 
-// A sample of an integer format as a 32-bit value whose upper bytes are the sample's own.
-int32_t integerSample(const AVFrame &frame, AVSampleFormat format, int channel, int index)
+// A sample of an integer format as a signed 32-bit value whose upper bytes are the sample's own
+// (8-bit unsigned samples centred first).
+uint32_t integerSample(const AVFrame &frame, AVSampleFormat format, int channel, int index)
 {
     const bool planar = av_sample_fmt_is_planar(format);
     const int channels = frame.ch_layout.nb_channels;
     const uint8_t *plane = frame.extended_data[planar ? channel : 0];
     const int at = planar ? index : index * channels + channel;
     switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8: return plane[at];
-    case AV_SAMPLE_FMT_S16: return static_cast<int32_t>(reinterpret_cast<const int16_t *>(plane)[at]) * 65536;
-    default: return reinterpret_cast<const int32_t *>(plane)[at];
+    case AV_SAMPLE_FMT_U8: return static_cast<uint32_t>(plane[at] ^ 0x80) << 24;
+    case AV_SAMPLE_FMT_S16: return static_cast<uint32_t>(reinterpret_cast<const uint16_t *>(plane)[at]) << 16;
+    default: return reinterpret_cast<const uint32_t *>(plane)[at];
     }
 }
 
@@ -179,13 +180,14 @@ bool AudioDecoder::takeFrame()
         s.exact = lossless &&
                   (packed == AV_SAMPLE_FMT_U8 || packed == AV_SAMPLE_FMT_S16 || packed == AV_SAMPLE_FMT_S32);
         int width = 2;
-        if (s.exact && packed == AV_SAMPLE_FMT_U8) {
-            width = 1;
-        } else if (s.exact && packed == AV_SAMPLE_FMT_S32) {
-            // FFmpeg widens 20- and 24-bit sources to 32 bits; their own width is the upper bytes.
+        if (s.exact) {
+            // FFmpeg widens narrower sources (8-bit FLAC, 20- and 24-bit anything) to its next
+            // format; their own width is that many upper bytes.
             const int bits = s.codec->bits_per_raw_sample > 0 ? s.codec->bits_per_raw_sample
                                                               : s.format->streams[s.streamIndex]->codecpar->bits_per_raw_sample;
-            width = bits > 0 && bits <= 16 ? 2 : bits > 0 && bits <= 24 ? 3 : 4;
+            width = av_get_bytes_per_sample(packed);
+            if (bits > 0)
+                width = std::min(width, (bits + 7) / 8);
         }
         if (!s.exact) {
             SwrContext *converter = nullptr;
@@ -221,15 +223,14 @@ bool AudioDecoder::takeFrame()
         const int width = layout.sampleWidth;
         for (int i = 0; i < samples; ++i) {
             for (int c = 0; c < channels; ++c) {
-                const int32_t value = integerSample(frame, format, c, i);
+                const uint32_t value = integerSample(frame, format, c, i);
                 if (width == 1) {
-                    *out++ = static_cast<uint8_t>(value);
+                    *out++ = static_cast<uint8_t>((value >> 24) ^ 0x80); // 8-bit WAV samples are unsigned
                     continue;
                 }
                 // The upper `width` bytes of the 32-bit value, little-endian.
-                const auto bits = static_cast<uint32_t>(value);
                 for (int b = 4 - width; b < 4; ++b)
-                    *out++ = static_cast<uint8_t>(bits >> (8 * b));
+                    *out++ = static_cast<uint8_t>(value >> (8 * b));
             }
         }
         return true;
@@ -279,7 +280,8 @@ bool AudioDecoder::decodeMore()
             continue;
         }
         if (s.packet->stream_index == s.streamIndex) {
-            if ((s.packet->flags & AV_PKT_FLAG_CORRUPT) || avcodec_send_packet(s.codec.get(), s.packet.get()) < 0)
+            const bool corrupt = s.packet->flags & AV_PKT_FLAG_CORRUPT;
+            if (avcodec_send_packet(s.codec.get(), s.packet.get()) < 0 || corrupt)
                 noteDamage();
         }
         av_packet_unref(s.packet.get());

@@ -17,13 +17,17 @@
 
 namespace {
 
-// One chunk's frames is at most this big; more (hundreds of channels at the largest chunk size)
+// One batch's frames is at most this big; more (hundreds of channels at the largest chunk size)
 // is refused rather than attempted.
-constexpr qint64 maxChunkBytes = qint64(1) << 28;
+constexpr qint64 maxBatchBytes = qint64(1) << 28;
+// Small chunks travel in batches of at least this many frames, so handing them from thread to
+// thread costs little beside their analysis.
+constexpr int batchFrames = 16384;
 
-// A chunk on its way from the decoding thread to an analysing one.
-struct ChunkSlot {
-    qint64 index = -1;
+// Whole chunks on their way from the decoding thread to an analysing one.
+struct ChunkBatch {
+    qint64 first = -1; // index of its first chunk
+    int chunks = 0;
     std::vector<std::uint8_t> bytes;
 };
 
@@ -32,11 +36,12 @@ struct ChunkSlot {
 struct DecodedChunks {
     AudioDecoder &decoder;
     int n;
+    int batch; // chunks a batch holds
     const std::atomic<bool> *abandon;
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<ChunkSlot *> freeSlots;
-    std::deque<ChunkSlot *> ready;
+    std::vector<ChunkBatch *> freeBatches;
+    std::deque<ChunkBatch *> ready;
     bool decodingDone = false;
     bool stopped = false; // abandoned, or a thread could not go on
     bool failed = false;
@@ -51,43 +56,42 @@ struct DecodedChunks {
         changed.notify_all();
     }
 
-    // The decoding thread: whole chunks into free slots, in order, until the sound ends.
+    // The decoding thread: whole chunks into free batches, in order, until the sound ends. The
+    // frames after the last whole chunk take no part.
     void decode()
     {
-        for (qint64 index = 0;; ++index) {
-            ChunkSlot *slot = nullptr;
+        for (qint64 first = 0;;) {
+            ChunkBatch *next = nullptr;
             {
                 std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&] { return stopped || !freeSlots.empty(); });
+                changed.wait(guard, [&] { return stopped || !freeBatches.empty(); });
                 if (stopped)
                     break;
-                slot = freeSlots.back();
-                freeSlots.pop_back();
+                next = freeBatches.back();
+                freeBatches.pop_back();
             }
-            const qint64 got = decoder.read(slot->bytes.data(), n);
+            const qint64 wanted = static_cast<qint64>(batch) * n;
+            const qint64 got = decoder.read(next->bytes.data(), wanted);
             const std::lock_guard<std::mutex> guard(lock);
-            if (got < n) {
-                // The frames after the last whole chunk take no part; the rest is read for the count.
-                std::vector<std::uint8_t> rest(slot->bytes.size());
-                while (!abandoned() && decoder.read(rest.data(), n) > 0) {
-                }
-                freeSlots.push_back(slot);
-                break;
-            }
-            slot->index = index;
-            ready.push_back(slot);
+            next->first = first;
+            next->chunks = static_cast<int>(got / n);
+            first += next->chunks;
+            if (next->chunks > 0)
+                ready.push_back(next);
+            else
+                freeBatches.push_back(next);
             changed.notify_all();
-            if (abandoned()) {
+            if (abandoned())
                 stopped = true;
+            if (got < wanted || stopped)
                 break;
-            }
         }
         const std::lock_guard<std::mutex> guard(lock);
         decodingDone = true;
         changed.notify_all();
     }
 
-    // One analysing thread: takes ready chunks until none will come; its results go to `out`.
+    // One analysing thread: takes ready batches until none will come; its results go to `out`.
     void analyse(std::vector<std::pair<qint64, ChunkEntry>> &out)
     {
         FftAnalyser analyser;
@@ -95,31 +99,35 @@ struct DecodedChunks {
         const int channels = decoder.channels();
         const int width = decoder.sampleWidth();
         const double rate = decoder.sampleRate();
+        const std::size_t chunkBytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(decoder.blockAlign());
         for (;;) {
-            if (abandoned()) {
-                stop(false);
-                return;
-            }
-            ChunkSlot *slot = nullptr;
+            ChunkBatch *taken = nullptr;
             {
                 std::unique_lock<std::mutex> guard(lock);
                 changed.wait(guard, [&] { return stopped || !ready.empty() || decodingDone; });
                 if (stopped || ready.empty())
                     return;
-                slot = ready.front();
+                taken = ready.front();
                 ready.pop_front();
             }
-            const ChannelFill fill = [&](int c, double *values) {
-                decodeChannel(slot->bytes.data(), width, channels, c, n, values);
-            };
-            try {
-                out.emplace_back(slot->index, applyEntryRule(analyser, channels, n, rate, fill, spectrum));
-            } catch (const std::bad_alloc &) {
-                stop(true);
-                return;
+            for (int k = 0; k < taken->chunks; ++k) {
+                if (abandoned()) {
+                    stop(false);
+                    return;
+                }
+                const std::uint8_t *frames = taken->bytes.data() + k * chunkBytes;
+                const ChannelFill fill = [&](int c, double *values) {
+                    decodeChannel(frames, width, channels, c, n, values);
+                };
+                try {
+                    out.emplace_back(taken->first + k, applyEntryRule(analyser, channels, n, rate, fill, spectrum));
+                } catch (const std::bad_alloc &) {
+                    stop(true);
+                    return;
+                }
             }
             const std::lock_guard<std::mutex> guard(lock);
-            freeSlots.push_back(slot);
+            freeBatches.push_back(taken);
             changed.notify_all();
         }
     }
@@ -134,20 +142,21 @@ SoundAnalysis analyseDecoded(const QString &path, int n, FrequencyList &freqlist
         result.reason = decoder.errorString();
         return result;
     }
-    const qint64 chunkBytes = static_cast<qint64>(std::max(n, 1)) * decoder.blockAlign();
-    if (chunkBytes > maxChunkBytes) {
+    const int batch = std::max(1, batchFrames / std::max(n, 1));
+    const qint64 batchBytes = static_cast<qint64>(batch) * std::max(n, 1) * decoder.blockAlign();
+    if (batchBytes > maxBatchBytes) {
         result.reason = QStringLiteral("its %1 channels are too many").arg(decoder.channels());
         return result;
     }
     const int analysers = std::max(threads, 1);
-    std::vector<ChunkSlot> chunkSlots;
-    DecodedChunks shared{decoder, n, abandon, {}, {}, {}, {}, false, false, false};
+    std::vector<ChunkBatch> batches;
+    DecodedChunks shared{decoder, n, batch, abandon, {}, {}, {}, {}, false, false, false};
     std::vector<std::vector<std::pair<qint64, ChunkEntry>>> results(static_cast<size_t>(analysers));
     try {
-        chunkSlots.resize(static_cast<size_t>(2 * analysers + 2));
-        for (ChunkSlot &slot : chunkSlots) {
-            slot.bytes.resize(static_cast<size_t>(chunkBytes));
-            shared.freeSlots.push_back(&slot);
+        batches.resize(static_cast<size_t>(2 * analysers + 2));
+        for (ChunkBatch &each : batches) {
+            each.bytes.resize(static_cast<size_t>(batchBytes));
+            shared.freeBatches.push_back(&each);
         }
     } catch (const std::bad_alloc &) {
         result.reason = QStringLiteral("not enough memory");

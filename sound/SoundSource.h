@@ -28,9 +28,10 @@ struct SoundAnalysis {
 };
 
 // The file analysis of analyseFile for any sound file: the same lists, for a WAV file by
-// analyseFile itself. Any other file is decoded on a thread of its own into a few chunk buffers
-// (at most 2 × threads + 2 chunks in memory, whatever the file's length) while `threads` threads
-// analyse the chunks as they come, so decoding and analysis overlap; the lists equal those of the
+// analyseFile itself. Any other file is decoded on a thread of its own into a few buffers of
+// whole chunks (2 × threads + 2 batches of one chunk, or of 16384 frames of smaller chunks,
+// whatever the file's length) while `threads` threads analyse the chunks as they come, so decoding
+// and analysis overlap; the lists equal those of the
 // WAV file holding the decoded samples, bit for bit. `abandon` is tested before each chunk.
 // Blocks the calling thread until the analysis ends.
 SoundAnalysis analyseSoundFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &SpectList,

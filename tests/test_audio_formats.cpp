@@ -36,7 +36,8 @@ QString writeCanonical(const QString &path, int channels, int bits, int rate, do
     const double amplitude = 0.4 * std::ldexp(1.0, bits - 1);
     wav.frames = WavFixtures::generateFrames(static_cast<qint64>(seconds * rate), channels, [&](qint64 i, int c) {
         const double t = static_cast<double>(i) / rate;
-        return static_cast<qint64>(std::lround(amplitude * std::sin(2 * M_PI * (300 + 170 * c) * t + 4 * std::sin(2 * M_PI * 1.5 * t))));
+        const double value = amplitude * std::sin(2 * M_PI * (300 + 170 * c) * t + 4 * std::sin(2 * M_PI * 1.5 * t));
+        return static_cast<qint64>(std::lround(value)) + (bits == 8 ? 128 : 0); // 8-bit samples are unsigned
     });
     return WavFixtures::writeWav(path, wav) ? QString() : QStringLiteral("cannot write %1").arg(path);
 }
@@ -130,6 +131,7 @@ void TestAudioFormats::samplesEqualTheirWav_data()
     QTest::newRow("ALAC 24-bit .m4a") << 2 << 24 << 44100 << "m4a" << codec("alac") << true << 3 << 44100;
     QTest::newRow("ALAC 16-bit .m4a") << 2 << 16 << 44100 << "m4a" << codec("alac") << true << 2 << 44100;
     QTest::newRow("AIFF 16-bit") << 2 << 16 << 44100 << "aiff" << codec("pcm_s16be") << true << 2 << 44100;
+    QTest::newRow("AIFF 8-bit") << 1 << 8 << 44100 << "aiff" << codec("pcm_s8") << true << 1 << 44100;
     QTest::newRow("AIFF 24-bit") << 2 << 24 << 44100 << "aiff" << codec("pcm_s24be") << true << 3 << 44100;
     QTest::newRow("WavPack 16-bit") << 2 << 16 << 44100 << "wv" << codec("wavpack") << true << 2 << 44100;
     QTest::newRow("WAV extensible 24-bit") << 2 << 24 << 44100 << "wav" << codec("pcm_s24le") << true << 3 << 44100;
