@@ -147,16 +147,6 @@ Bare bareAnalysis(const QString &path, int n)
 }
 
 // In a fresh process: analyse the file at chunk size n and print the peak RSS in MiB.
-int analyseOnly(const QString &path, int n)
-{
-    FrequencyList freqlist;
-    std::vector<double> levels;
-    if (analyseFile(path, n, freqlist, levels) != AnalysisOutcome::Done)
-        return 1;
-    std::printf("%.1f %zu\n", peakRssMiB(), freqlist.size());
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -210,21 +200,17 @@ int main(int argc, char **argv)
     }
     QFile::remove(path);
     for (int n : {1024, 16384}) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--analyse-only"), hour, QString::number(n)});
-        child.waitForFinished(-1);
-        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || fields.size() != 2) {
+        const std::optional<std::pair<double, qint64>> rss = analysisPeakRss(hour, n);
+        if (!rss) {
             std::fprintf(stderr, "the analysis of the 60-minute file failed\n");
             return 1;
         }
         // Each entry: a vector (24 bytes) holding two doubles on the heap (32 bytes with the
         // allocator's header), and a level.
-        const double listMiB = fields[1].toDouble() * (24 + 32 + 8) / 1048576.0;
+        const double listMiB = static_cast<double>(rss->second) * (24 + 32 + 8) / 1048576.0;
         std::printf("60-minute file, N = %5d: peak RSS %.1f MiB, of which the frequency list about %.1f MiB "
                     "(goal: under 64 MiB plus the list)\n",
-                    n, fields[0].toDouble(), listMiB);
+                    n, rss->first, listMiB);
     }
     return 0;
 }

@@ -60,16 +60,6 @@ qint64 decodeOnly(const QString &path)
     return decoder.position();
 }
 
-int analyseOnly(const QString &path, int n)
-{
-    FrequencyList freqlist;
-    std::vector<double> levels;
-    if (analyseSoundFile(path, n, freqlist, levels).outcome != AnalysisOutcome::Done)
-        return 1;
-    std::printf("%.1f %zu\n", peakRssMiB(), freqlist.size());
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -140,16 +130,13 @@ int main(int argc, char **argv)
         return 1;
     }
     for (int n : {1024, 16384}) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--analyse-only"), hour, QString::number(n)});
-        child.waitForFinished(-1);
-        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || fields.size() != 2) {
+        const std::optional<std::pair<double, qint64>> rss = analysisPeakRss(hour, n);
+        if (!rss) {
             std::fprintf(stderr, "the analysis of the 60-minute file failed\n");
             return 1;
         }
-        std::printf("60-minute MP3, N = %5d: peak RSS %.1f MiB, %s chunks (goal: at most 96 MiB)\n", n,
-                    fields[0].toDouble(), fields[1].constData());
+        std::printf("60-minute MP3, N = %5d: peak RSS %.1f MiB, %lld chunks (goal: at most 96 MiB)\n", n, rss->first,
+                    static_cast<long long>(rss->second));
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "sound/SoundFileCheck.h"
 #include "sound/WavHeader.h"
 #include "support/DialogReplies.h"
+#include "support/JobRuns.h"
 #include "support/FfmpegTool.h"
 #include "support/WavFixtures.h"
 
@@ -88,20 +89,8 @@ class TestWavConversionWindow : public QObject {
     // Runs Convert to WAV; the conversion started, if any, is waited for and its outcome returned.
     std::optional<WavConversion::Outcome> convert(Sonoquill &window, bool cancelAtOnce = false)
     {
-        window.convertToWav_act->trigger();
-        auto *run = window.findChild<WavConversionCommand *>();
-        if (!run)
-            return std::nullopt;
-        QSignalSpy ended(run, &WavConversionCommand::finished);
-        if (cancelAtOnce) {
-            const auto buttons = run->progressDialog()->findChildren<QAbstractButton *>();
-            if (buttons.size() == 1)
-                buttons.front()->click();
-        }
-        if (!ended.wait(120000))
-            return std::nullopt;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return ended.front().front().value<WavConversion::Outcome>();
+        return runJob<WavConversionCommand, WavConversion::Outcome>(window, [&] { window.convertToWav_act->trigger(); },
+                                                                    &WavConversionCommand::finished, cancelAtOnce);
     }
 
 private slots:
