@@ -9,6 +9,7 @@
 #include "app/RunTimeDisplay.h"
 #include "app/TabChain.h"
 #include "app/VideoExport.h"
+#include "app/WavConversionCommand.h"
 #include "brush/ChunkDrawing.h"
 #include "brush/RandomSource.h"
 #include "canvas/ObjectListViewer.h"
@@ -196,6 +197,9 @@ const ActionRow actionRows[] = {
      "Export the picture at any size as PNG, JPEG, BMP, SVG or PDF.", "", [](Sonoquill &w) { w.exportPicture(); }},
     {&Sonoquill::exportVideo_act, "Export &Video...", "", "Export a video of the picture growing with the sound.",
      "", [](Sonoquill &w) { w.exportVideo(); }},
+    {&Sonoquill::convertToWav_act, "&Convert to WAV...", "",
+     "Convert a sound file of any format (MP3, AAC, FLAC, Ogg, Opus, ...) to a wav file and load it.", "",
+     [](Sonoquill &w) { w.convertToWav(); }},
     {&Sonoquill::resetCenter_act, "Reset Center", "icons/48x48/Center.png", "Reset the center to the origin.", "",
      [](Sonoquill &w) { w.canvas->resetCenter(); }},
     {&Sonoquill::resetZoom_act, "Reset Zoom", "icons/48x48/Zoom.png", "Reset the zoom factor to 1.", "",
@@ -233,6 +237,8 @@ void Sonoquill::createMenu()
     fileMenu->addActions({file_open_act, properties_act, render_act, play_act, stop_act});
     fileMenu->addSeparator();
     fileMenu->addAction(exit_act);
+    fileMenu->addSeparator();
+    fileMenu->addAction(convertToWav_act);
 
     QMenu *recordMenu = bar->addMenu(QStringLiteral("&Record"));
     recordMenu->addActions({record_act, stoprecord_act, saverecording_act});
@@ -614,6 +620,20 @@ void Sonoquill::exportVideo()
     VideoExport::start(this, {source, algorithmNum->currentIndex() + 1, selectedChunkSize(), canvas->zoomfactor,
                               canvas->center, canvas->backgroundcolor},
                        lastSaveFolder);
+}
+
+// The WAV written is loaded as a dropped WAV file is: the loaded file, the file list left alone.
+void Sonoquill::convertToWav()
+{
+    WavConversionCommand *conversion = WavConversionCommand::start(this);
+    if (!conversion)
+        return;
+    connect(conversion, &WavConversionCommand::finished, this, [this](WavConversion::Outcome outcome, const QString &wav) {
+        if (outcome != WavConversion::Outcome::Written)
+            return;
+        loadedFilename = wav;
+        updateProgramWindowTitle();
+    });
 }
 
 void Sonoquill::printImage()

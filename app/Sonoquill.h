@@ -89,6 +89,7 @@ public:
     QAction *website_link = nullptr;
     QAction *exportPicture_act = nullptr;
     QAction *exportVideo_act = nullptr;
+    QAction *convertToWav_act = nullptr;
 
     QString resource_path(const QString &relativePath) const;
     void updateProgramWindowTitle();
@@ -135,6 +136,7 @@ public slots:
     void showShapeOrigin(QPoint pos);
     // Plays the run's file from the chunk's first frame onward, drawing nothing.
     void playFrom(const ShapeOrigin &origin);
+    void convertToWav();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

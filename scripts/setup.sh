@@ -42,6 +42,9 @@ packages=(
   desktop-file-utils appstream man-db groff-base dpkg-dev file
   # tests: watching the installed window open its icons
   strace
+  # tests: the ffmpeg tool writes the MP3, FLAC, AAC, Opus, ... fixtures and the WAVs a user
+  # converting by hand would get, which the renderer's decoding must match
+  ffmpeg
 )
 
 missing=()

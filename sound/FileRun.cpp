@@ -2,6 +2,9 @@
 
 #include "sound/ChunkAnalysis.h"
 #include "sound/FilePlayback.h"
+#include "sound/SoundSource.h"
+
+#include <optional>
 
 namespace {
 
@@ -37,11 +40,14 @@ void FileRun::dotheplay(bool playmusic)
     auto SpectList = std::make_shared<std::vector<double>>();
     // The analysis streams the file on both cores. A stopped run draws nothing, so its analysis
     // may be abandoned.
-    const AnalysisOutcome outcome =
-        analyseFile(params.path, params.chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads);
-    if (outcome == AnalysisOutcome::Unreadable)
-        fail(cannotLoad);
-    if (outcome != AnalysisOutcome::Done || stopRequested()) {
+    const SoundAnalysis analysis =
+        analyseSoundFile(params.path, params.chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads);
+    if (analysis.outcome == AnalysisOutcome::Unreadable)
+        fail(analysis.reason.isEmpty() ? cannotLoad
+                                       : QStringLiteral("The file %1 could not be loaded: %2.").arg(params.path, analysis.reason));
+    if (analysis.damagedAt)
+        warn(damageWarning(params.path, *analysis.damagedAt));
+    if (analysis.outcome != AnalysisOutcome::Done || stopRequested()) {
         output.finish(closing);
         return;
     }

@@ -59,6 +59,7 @@ QAction *actionNamed(Sonoquill &w, const QString &name)
         {"website_link", &Sonoquill::website_link},
         {"exportPicture_act", &Sonoquill::exportPicture_act},
         {"exportVideo_act", &Sonoquill::exportVideo_act},
+        {"convertToWav_act", &Sonoquill::convertToWav_act},
     };
     if (name == QLatin1String("Exit")) {
         for (QAction *action : w.findChildren<QAction *>())
@@ -77,7 +78,7 @@ QStringList itemNames(Sonoquill &w, const QList<QAction *> &items)
                           "record_act", "stoprecord_act", "saverecording_act", "copyImage_act", "saveImage_act",
                           "printImage_act", "printPreviewImage_act", "resetCenter_act", "resetZoom_act",
                           "resetCenterZoom_act", "help_about_act", "website_link", "exportPicture_act",
-                          "exportVideo_act"};
+                          "exportVideo_act", "convertToWav_act"};
     QStringList names;
     for (QAction *item : items) {
         if (item->isSeparator()) {
@@ -311,7 +312,7 @@ void TestMainWindow::menus_data()
 
     QTest::newRow("File") << 0 << "&File"
                           << QStringList{"file_open_act", "properties_act", "render_act", "play_act", "stop_act", "-",
-                                         "Exit"};
+                                         "Exit", "-", "convertToWav_act"};
     QTest::newRow("Record") << 1 << "&Record" << QStringList{"record_act", "stoprecord_act", "saverecording_act"};
     QTest::newRow("Image") << 2 << "&Image"
                            << QStringList{"copyImage_act", "saveImage_act", "-", "printImage_act",

@@ -684,7 +684,7 @@ void TestRenderCommand::severalInputs_data()
     QTest::newRow("unreadable among readable")
         << QStringList{"-o", "%out/pictures", "%a", "%bad", "%b"} << 1
         << QStringList{"pictures/a.png", "pictures/b.tone.png"} << QStringList{"pictures/bad.png"}
-        << QStringLiteral("The file %bad could not be loaded.");
+        << QStringLiteral("The file %bad could not be loaded: it is in no sound format known here.");
     QTest::newRow("output folder over a file")
         << QStringList{"-o", "%out/a.wav/pictures", "%a", "%b"} << 1 << QStringList()
         << QStringList{"a.png", "b.tone.png"} << QStringLiteral("The folder %out/a.wav/pictures could not be created.");
@@ -822,8 +822,9 @@ void TestRenderCommand::failures_data()
     usage("image named like its input", {"-o", "%dir/dots.wav", "%dots"},
           "%dir/dots.wav does not end in the suffix of a picture format (png, jpg, bmp, svg, pdf).");
 
-    QTest::newRow("input not a WAV file")
-        << QStringList{"%text"} << 1 << QStringLiteral("The file %text could not be loaded.");
+    QTest::newRow("input not a sound file")
+        << QStringList{"%text"} << 1
+        << QStringLiteral("The file %text could not be loaded: it is in no sound format known here.");
     QTest::newRow("input missing") << QStringList{"%dir/missing.wav"} << 1
                                    << QStringLiteral("The file %dir/missing.wav could not be loaded.");
     QTest::newRow("input a folder") << QStringList{"%dir"} << 1 << QStringLiteral("The file %dir could not be loaded.");
@@ -1077,7 +1078,19 @@ void TestRenderCommand::listFormats()
                                                         "JPEG\tjpg jpeg\traster\n"
                                                         "BMP\tbmp\traster\n"
                                                         "SVG\tsvg\tvector, transparent background\n"
-                                                        "PDF\tpdf\tvector, transparent background\n"));
+                                                        "PDF\tpdf\tvector, transparent background\n"
+                                                        "WAV\twav\tsound in: integer PCM as stored; extensible and "
+                                                        "float WAV decoded\n"
+                                                        "FLAC\tflac\tsound in, lossless: its own samples\n"
+                                                        "ALAC\tm4a\tsound in, lossless: its own samples\n"
+                                                        "AIFF\taif aiff\tsound in, lossless: its own samples\n"
+                                                        "WavPack\twv\tsound in, lossless: its own samples\n"
+                                                        "MP3\tmp3\tsound in, lossy: 16-bit, gapless\n"
+                                                        "AAC\tm4a aac\tsound in, lossy: 16-bit\n"
+                                                        "Vorbis\togg oga\tsound in, lossy: 16-bit\n"
+                                                        "Opus\topus ogg\tsound in, lossy: 16-bit, 48000 Hz\n"
+                                                        "other\t*\tsound in: whatever FFmpeg decodes, found by "
+                                                        "content, its first audio stream\n"));
 }
 
 // A picture painted with a seed drawn at random is painted again pixel for pixel from its recipe,

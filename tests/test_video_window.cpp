@@ -6,6 +6,7 @@
 #include "app/VideoExport.h"
 #include "app/VideoSettingsDialog.h"
 #include "support/DialogReplies.h"
+#include "support/JobRuns.h"
 #include "support/VideoProbe.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
@@ -118,20 +119,8 @@ class TestVideoWindow : public QObject {
     // Runs Export Video; the export started, if any, is waited for and its outcome returned.
     std::optional<VideoWriter::Outcome> exportVideo(Sonoquill &window, bool cancelAtOnce = false)
     {
-        window.exportVideo();
-        auto *run = window.findChild<VideoExport *>();
-        if (!run)
-            return std::nullopt;
-        QSignalSpy ended(run, &VideoExport::finished);
-        if (cancelAtOnce) {
-            const auto buttons = run->progressDialog()->findChildren<QAbstractButton *>();
-            if (buttons.size() == 1)
-                buttons.front()->click();
-        }
-        if (!ended.wait(120000))
-            return std::nullopt;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return ended.front().front().value<VideoWriter::Outcome>();
+        return runJob<VideoExport, VideoWriter::Outcome>(window, [&] { window.exportVideo(); }, &VideoExport::finished,
+                                                         cancelAtOnce);
     }
 
 private slots:

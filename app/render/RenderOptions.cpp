@@ -21,7 +21,18 @@ constexpr int maxFps = 240;
 constexpr int maxCrf = 51;
 
 const char *description =
-    "Renders WAV files into pictures without a window, with the same algorithms as Sonoquill.\n"
+    "Renders sound files into pictures without a window, with the same algorithms as Sonoquill.\n"
+    "\n"
+    "Sound files: WAV, and any format FFmpeg's libraries decode (MP3, AAC/M4A, FLAC, ALAC, Ogg\n"
+    "Vorbis, Opus, AIFF, WavPack, the sound of a video, ...), recognised by content, not by name;\n"
+    "see --list-formats. A WAV file that Sonoquill's window reads is read as the window reads it.\n"
+    "Lossless files (FLAC, ALAC, AIFF, WavPack, WAV variants such as extensible or 24-bit) give\n"
+    "their own samples at their own width: the same analysis, shapes and picture as the PCM WAV\n"
+    "holding those samples. Lossy and floating-point files (MP3, AAC, Vorbis, Opus, float WAV) are\n"
+    "analysed as the 16-bit samples `ffmpeg -i IN -c:a pcm_s16le OUT.wav` writes, without the\n"
+    "encoder's delay and padding (gapless). The first audio stream is used, at its own sample rate\n"
+    "and channel count. A file without sound is refused; damaged packets are skipped with one\n"
+    "warning line naming where.\n"
     "\n"
     "Each input is drawn afresh: its algorithm starts from its initial state on an empty picture,\n"
     "the whole file is rendered silently, and the picture is painted once and saved.\n"
@@ -260,14 +271,14 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption listOption(QStringLiteral("list-algorithms"),
                                         QStringLiteral("List the algorithms with their chunk sizes and exit."));
     const QCommandLineOption listFormatsOption(QStringLiteral("list-formats"),
-                                               QStringLiteral("List the picture formats and exit."));
+                                               QStringLiteral("List the picture and sound formats and exit."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addOptions({algorithmOption, chunkOption, outputOption, sizeOption, zoomOption, centerOption,
                        backgroundOption, transparentOption, seedOption, shapesOption, analysisOption, recipeOption,
                        atOption, fromRecipeOption, videoOption, fpsOption, crfOption, listOption, listFormatsOption});
-    parser.addPositionalArgument(QStringLiteral("INPUT.wav"), QStringLiteral("The WAV files to render."),
-                                 QStringLiteral("INPUT.wav [INPUT.wav ...]"));
+    parser.addPositionalArgument(QStringLiteral("INPUT"), QStringLiteral("The sound files to render (WAV, MP3, FLAC, ...)."),
+                                 QStringLiteral("INPUT [INPUT ...]"));
 
     ParsedCommand command;
     const auto fail = [&](const QString &reason) {
@@ -486,5 +497,21 @@ QString formatListing()
                     .arg(QLatin1String(info.name), info.suffixes.join(QLatin1Char(' ')),
                          QLatin1String(info.vector ? "vector" : "raster") +
                              QLatin1String(info.transparency ? ", transparent background" : ""));
+    // The sound formats read, for the reader's sake: the file's content decides, not its suffix.
+    static const char *const soundFormats[][3] = {
+        {"WAV", "wav", "sound in: integer PCM as stored; extensible and float WAV decoded"},
+        {"FLAC", "flac", "sound in, lossless: its own samples"},
+        {"ALAC", "m4a", "sound in, lossless: its own samples"},
+        {"AIFF", "aif aiff", "sound in, lossless: its own samples"},
+        {"WavPack", "wv", "sound in, lossless: its own samples"},
+        {"MP3", "mp3", "sound in, lossy: 16-bit, gapless"},
+        {"AAC", "m4a aac", "sound in, lossy: 16-bit"},
+        {"Vorbis", "ogg oga", "sound in, lossy: 16-bit"},
+        {"Opus", "opus ogg", "sound in, lossy: 16-bit, 48000 Hz"},
+        {"other", "*", "sound in: whatever FFmpeg decodes, found by content, its first audio stream"},
+    };
+    for (const auto &format : soundFormats)
+        text += QStringLiteral("%1\t%2\t%3\n").arg(QLatin1String(format[0]), QLatin1String(format[1]),
+                                                    QLatin1String(format[2]));
     return text;
 }

@@ -55,5 +55,6 @@ ParsedCommand parseRenderCommand(const QStringList &arguments);
 // The algorithm table as --list-algorithms prints it: number, name and chunk sizes, one line each.
 QString algorithmListing();
 
-// The picture formats as --list-formats prints them: name, suffixes and kind, one line each.
+// The picture formats, then the sound formats read, as --list-formats prints them: name, suffixes
+// and kind, one line each.
 QString formatListing();

@@ -1,4 +1,4 @@
-// sonoquill-render: renders WAV files into pictures without a window.
+// sonoquill-render: renders sound files (WAV, MP3, FLAC, ...) into pictures without a window.
 
 #include "app/render/JsonLines.h"
 #include "app/render/OutputCheck.h"
@@ -142,6 +142,8 @@ bool renderInput(const RenderOptions &options, int i)
     QString error;
     const bool rendered = job.run(input, &error);
     progress.finish(rendered);
+    if (!job.warning().isEmpty())
+        report(job.warning());
     if (!rendered) {
         report(error);
         return false;
@@ -206,6 +208,8 @@ int renderVideo(const RenderOptions &options)
     const VideoWriter::Result result = writer.write(input, options.videoPath);
     const bool written = result.outcome == VideoWriter::Outcome::Written;
     progress.finish(written);
+    if (!result.warning.isEmpty())
+        report(result.warning);
     if (!written)
         report(result.message);
     return written ? 0 : 1;
