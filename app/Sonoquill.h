@@ -6,6 +6,7 @@
 #include "canvas/Recipe.h"
 #include "canvas/RenderList.h"
 #include "sound/RecordingRun.h"
+#include "sound/RecordingSpool.h"
 #include "sound/RunControl.h"
 
 #include <QByteArray>
@@ -22,6 +23,8 @@ class QComboBox;
 class QPrinter;
 class QPushButton;
 class QTimer;
+class FullScreenCanvas;
+class InputChoice;
 class ObjectListViewer;
 
 // The main window: owns the picture, the brush, the canvas and the state of the current run, builds
@@ -37,7 +40,8 @@ public:
     // Recordings are signed 16-bit stereo at 44100 Hz, as the recording worker captures them.
     const int RECORDCHANNELS = RecordingRun::channels;
     const int RECORDRATE = RecordingRun::rate;
-    std::optional<QByteArray> fullrecording;
+    // The last finished recording's blocks, on disk; empty until a recording ends.
+    std::shared_ptr<const RecordingSpool> fullrecording;
     std::shared_ptr<const FrequencyList> freqlist;
     std::shared_ptr<const std::vector<double>> SpectList;
     QClipboard *clipboard = nullptr;
@@ -84,6 +88,11 @@ public:
     QAction *website_link = nullptr;
     QAction *exportPicture_act = nullptr;
     QAction *exportVideo_act = nullptr;
+    QAction *fullScreen_act = nullptr;
+    // The input Record takes.
+    InputChoice *inputChoice = nullptr;
+    // Declared after `runs`, so the canvas is back in the window before the workers are waited for.
+    std::unique_ptr<FullScreenCanvas> fullScreen;
 
     QString resource_path(const QString &relativePath) const;
     void updateProgramWindowTitle();

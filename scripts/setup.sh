@@ -21,6 +21,9 @@ packages=(
   # build
   cmake make g++ pkg-config git
   qtbase5-dev qtbase5-dev-tools portaudio19-dev libfftw3-dev
+  # recording: the sound server's inputs and the sound it plays (output monitors), listed and
+  # captured through libpulse
+  libpulse-dev
   # build: SVG pictures (QSvgGenerator), the scalable application icon that tools/make_icons
   # writes, and reading SVG back in tests (QSvgRenderer)
   libqt5svg5-dev
