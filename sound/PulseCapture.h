@@ -5,12 +5,18 @@
 
 #include <atomic>
 
-struct pa_simple;
+struct pa_context;
+struct pa_mainloop_api;
+struct pa_stream;
+struct pa_threaded_mainloop;
+struct pa_time_event;
 
 // A blocking capture stream of signed 16-bit samples from one named source of the sound server
-// (a capture device or an output's monitor), for one recording. Blocks are read in slices so that a
-// shutdown never waits out a whole block; the stream is closed at the latest when the object goes.
-// Used by one thread at a time.
+// (a capture device or an output's monitor), for one recording. The stream stays on that source:
+// when the source goes away the stream ends rather than moving to another input. A read waits at
+// most about 50 ms between looks at its give-up flag, so a shutdown never waits out a whole block.
+// The connection is closed at the latest when the object goes. Used by one thread at a time; the
+// server's callbacks run on the stream's own event thread, under its lock.
 class PulseCapture {
 public:
     PulseCapture() = default;
@@ -31,10 +37,17 @@ public:
     int overflows() const { return 0; }
 
 private:
-    bool failed(int paError);
+    // Waits (under the loop's lock) until `ready` or the context or stream failed; false on failure.
+    template <typename Ready>
+    bool waitFor(const Ready &ready);
+    bool failedNow();
+    static void wakeUpDue(pa_mainloop_api *, pa_time_event *event, const struct timeval *, void *capture);
 
-    pa_simple *stream = nullptr;
-    int bytesPerFrame = 0;
+    pa_threaded_mainloop *loop = nullptr;
+    pa_context *context = nullptr;
+    pa_stream *stream = nullptr;
+    pa_time_event *wakeUp = nullptr;
+    QByteArray pending; // captured bytes not yet handed out
     bool gone = false;
     QString error;
 };
