@@ -20,7 +20,12 @@ QString systemError(const char *what)
 
 RecordingSpool::RecordingSpool()
 {
+    // Empty when TMPDIR names no folder: no file then, rather than one somewhere else.
     const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    if (folder.isEmpty()) {
+        error = QStringLiteral("no temporary file: the temporary folder does not exist");
+        return;
+    }
     // A file without a name where the file system offers one; else a unique name, removed at once.
     fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
