@@ -254,6 +254,10 @@ int main(int argc, char *argv[])
     row("shape arrival to on screen, p99", percentile(latencies, 99), blockMs, latencyGoalMs);
     row("shape arrival to on screen, longest", percentile(latencies, 100), blockMs, latencyGoalMs);
     std::printf("  (bare: one block's duration, %.1f ms)\n", blockMs);
+    const auto late =
+        std::count_if(latencies.begin(), latencies.end(), [](double ms) { return ms >= latencyGoalMs; });
+    std::printf("shapes on screen %.0f ms or more after arrival: %ld of %zu (%.3f %%)\n", latencyGoalMs,
+                static_cast<long>(late), latencies.size(), latencies.empty() ? 0.0 : 100.0 * late / latencies.size());
     row("paint pass, median", percentile(passMs, 50), percentile(bareMs, 50), paintGoalMs);
     row("paint pass, p99", percentile(passMs, 99), percentile(bareMs, 99), paintGoalMs);
     row("paint pass, longest", percentile(passMs, 100), percentile(bareMs, 100), paintGoalMs);

@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -103,17 +102,6 @@ QString checkedLabel(const Sonoquill &window)
         if (item->isChecked())
             return item->text();
     return QString();
-}
-
-// Answers the save dialog with `path`.
-std::unique_ptr<DialogReplies> saveAs(const QString &path)
-{
-    return std::make_unique<DialogReplies>([path](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        QVERIFY(dialog);
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
-    });
 }
 
 } // namespace
@@ -222,9 +210,9 @@ void TestRecordingInputs::recordsTheSoundPlayingOnAnOutput()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stage.wav"));
     {
-        const auto answer = saveAs(path);
+        const DialogReplies answer(acceptFileDialogWith(path));
         window->SaveRecording();
-        QCOMPARE(answer->answered(), 1);
+        QCOMPARE(answer.answered(), 1);
     }
     FrequencyList entries;
     std::vector<double> levels;

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -71,20 +70,24 @@ int openFilesIn(const QString &folder)
     return count;
 }
 
-std::unique_ptr<DialogReplies> saveAs(const QString &path)
-{
-    return std::make_unique<DialogReplies>([path](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        QVERIFY(dialog);
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
-    });
-}
+// The window recording at chunk size 1024, with the temporary folder a fresh one of its own.
+struct SpoolingWindow {
+    QTemporaryDir dir;
+    TemporaryFolder folder{dir.path()};
+    Sonoquill window;
 
-QByteArray readFile(const QString &path)
+    SpoolingWindow() { window.chunkSize->setCurrentIndex(0); }
+};
+
+// Save Recording to `path`; true when the file holds the header and every spooled byte.
+bool savesWhole(Sonoquill &window, const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const DialogReplies answer(acceptFileDialogWith(path));
+    window.SaveRecording();
+    QFile saved(path);
+    return answer.answered() == 1 && saved.open(QIODevice::ReadOnly) &&
+           saved.size() == 44 + window.fullrecording->size() && saved.seek(44) &&
+           saved.readAll() == spooledBytes(*window.fullrecording);
 }
 
 } // namespace
@@ -142,10 +145,8 @@ void TestRecordingSpool::fullSpoolFolderEndsTheRecordingInOrder()
 {
     if (!sonoquill_test::sound::usePulse())
         QSKIP("no PulseAudio daemon: run under tests/sound/with-sound.sh");
-    QTemporaryDir dir;
-    const TemporaryFolder folder(dir.path());
-    Sonoquill window;
-    window.chunkSize->setCurrentIndex(0); // 1024
+    SpoolingWindow spooling;
+    Sonoquill &window = spooling.window;
     DialogReplies replies;
     {
         const FileSizeLimit full(16 * blockBytes + blockBytes / 2);
@@ -162,17 +163,7 @@ void TestRecordingSpool::fullSpoolFolderEndsTheRecordingInOrder()
     QCOMPARE(window.freqlist->size(), size_t(16));
     QVERIFY(recordCount(window) > 0);
 
-    const QString path = dir.filePath(QStringLiteral("kept.wav"));
-    replies.answerWith([path](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        QVERIFY(dialog);
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
-    });
-    window.SaveRecording();
-    const QByteArray saved = readFile(path);
-    QCOMPARE(saved.size(), 44 + 16 * blockBytes);
-    QCOMPARE(saved.mid(44), spooledBytes(*window.fullrecording));
+    QVERIFY(savesWhole(window, spooling.dir.filePath(QStringLiteral("kept.wav"))));
 }
 
 // A minute at chunk size 1024 captures 10.6 MB; kept in memory, the last 50 seconds alone would add
@@ -181,10 +172,8 @@ void TestRecordingSpool::longRecordingKeepsMemoryFlatAndSavesWhole()
 {
     if (!sonoquill_test::sound::usePulse())
         QSKIP("no PulseAudio daemon: run under tests/sound/with-sound.sh");
-    QTemporaryDir dir;
-    const TemporaryFolder folder(dir.path());
-    Sonoquill window;
-    window.chunkSize->setCurrentIndex(0); // 1024
+    SpoolingWindow spooling;
+    Sonoquill &window = spooling.window;
     window.RecordSoundData();
     QTest::qWait(10000);
     const qint64 rssEarly = residentBytes();
@@ -208,17 +197,7 @@ void TestRecordingSpool::longRecordingKeepsMemoryFlatAndSavesWhole()
     QVERIFY2(growth < recordsAllowance + 1024 * 1024,
              qPrintable(QStringLiteral("grew %1 bytes for %2 records").arg(growth).arg(recordsLate - recordsEarly)));
 
-    const QString path = dir.filePath(QStringLiteral("minute.wav"));
-    {
-        const auto answer = saveAs(path);
-        window.SaveRecording();
-        QCOMPARE(answer->answered(), 1);
-    }
-    QFile saved(path);
-    QCOMPARE(saved.size(), 44 + spooled);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    saved.seek(44);
-    QCOMPARE(saved.readAll(), spooledBytes(*window.fullrecording));
+    QVERIFY(savesWhole(window, spooling.dir.filePath(QStringLiteral("minute.wav"))));
 }
 
 QTEST_MAIN(TestRecordingSpool)

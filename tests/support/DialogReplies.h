@@ -45,3 +45,7 @@ private:
 
     std::function<void(QWidget *)> answer;
 };
+
+// An answer for DialogReplies: accepts a file dialog with `path` chosen; any other modal window
+// fails the test.
+std::function<void(QWidget *)> acceptFileDialogWith(const QString &path);
