@@ -6,7 +6,10 @@
 #include "app/FullScreenCanvas.h"
 #include "app/ImageOutput.h"
 #include "app/InputChoice.h"
+#include "app/PathComboBox.h"
 #include "app/PictureExportCommand.h"
+#include "app/RunTimeDisplay.h"
+#include "app/TabChain.h"
 #include "app/VideoExport.h"
 #include "brush/ChunkDrawing.h"
 #include "brush/RandomSource.h"
@@ -57,6 +60,10 @@ Sonoquill::Sonoquill() : QMainWindow(nullptr)
     connect(&runs, &RunControl::repaintRequested, canvas, QOverload<>::of(&QWidget::update));
     connect(&runs, &RunControl::workerFinished, canvas, QOverload<>::of(&QWidget::update));
     connect(&runs, &RunControl::failed, this, &Sonoquill::showRunFailure);
+    connect(&runs, &RunControl::workerFinished, timeDisplay, [this] {
+        if (!runs.running()) // not when a stopped worker ends after the next one started
+            timeDisplay->showNothing();
+    });
     timer = new QTimer(this);
     timer->setInterval(1000);
     connect(timer, &QTimer::timeout, this, &Sonoquill::AnimateRecordButton);
@@ -106,7 +113,7 @@ void Sonoquill::initializeUI()
     connect(DirectorySelect, &QPushButton::clicked, this, &Sonoquill::openDirectory);
 
     algorithmNum = new QComboBox(this);
-    ChosenFile = new QComboBox(this);
+    ChosenFile = new PathComboBox(this);
     ChosenFile->addItems(loadedFiles);
     for (const AlgorithmInfo &info : algorithmCatalogue())
         algorithmNum->addItem(QString::fromLatin1(info.name));
@@ -264,6 +271,8 @@ void Sonoquill::createToolBar()
     toolbar->addSeparator();
     toolbar->addAction(help_about_act);
     toolbar->addSeparator();
+    timeDisplay = new RunTimeDisplay(toolbar);
+    toolbar->addWidget(timeDisplay);
 }
 
 void Sonoquill::createLeftToolBar()
@@ -289,6 +298,7 @@ void Sonoquill::createLeftToolBar()
     layout->addStretch(0);
     dock->setWidget(content);
     addDockWidget(Qt::TopDockWidgetArea, dock);
+    setTabChain({clearButton, algorithmNum, chunkSize, DirectorySelect, ChosenFile, ColorButton});
 }
 
 void Sonoquill::clearImage()
@@ -396,9 +406,10 @@ void Sonoquill::startFileRun(bool playmusic)
             SpectList = levels;
         }, Qt::QueuedConnection);
     };
+    const ChunkSink sink =
+        timeDisplay->showFileRun(drawingWith(paintbrush, algorithm), loadedFilename, parameters.chunkSize);
     runs.start(QStringLiteral("Render Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
-        return std::make_shared<FileRun>(parameters, drawingWith(paintbrush, algorithm), std::move(stopFlag),
-                                         std::move(hooks), analysed);
+        return std::make_shared<FileRun>(parameters, sink, std::move(stopFlag), std::move(hooks), analysed);
     });
 }
 
@@ -447,6 +458,7 @@ void Sonoquill::RecordSoundData()
     runs.start(QStringLiteral("Recording Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
         return std::make_shared<RecordingRun>(parameters, sink, std::move(stopFlag), std::move(hooks), recorded);
     });
+    timeDisplay->showRecording();
 }
 
 void Sonoquill::StopRecordData()
@@ -562,7 +574,7 @@ void Sonoquill::saveAsImage()
 
 void Sonoquill::exportPicture()
 {
-    PictureExportCommand::run(this, rl, *canvas, runRecipe);
+    PictureExportCommand::run(this, rl, *canvas, runRecipe, loadedFilename, lastSaveFolder, pictureChoices);
 }
 
 void Sonoquill::exportVideo()
@@ -572,7 +584,8 @@ void Sonoquill::exportVideo()
     if (!checkSoundFile(source))
         return;
     VideoExport::start(this, {source, algorithmNum->currentIndex() + 1, selectedChunkSize(), canvas->zoomfactor,
-                              canvas->center, canvas->backgroundcolor});
+                              canvas->center, canvas->backgroundcolor},
+                       lastSaveFolder);
 }
 
 void Sonoquill::printImage()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ExportPictureDialog.h"
 #include "brush/AlgorithmCatalogue.h"
 #include "brush/BrushState.h"
 #include "brush/PaintBrush.h"
@@ -26,6 +27,7 @@ class QTimer;
 class FullScreenCanvas;
 class InputChoice;
 class ObjectListViewer;
+class RunTimeDisplay;
 
 // The main window: owns the picture, the brush, the canvas and the state of the current run, builds
 // every control and keeps the title.
@@ -67,6 +69,8 @@ public:
     QComboBox *ChosenFile = nullptr;
     QComboBox *chunkSize = nullptr;
     std::vector<int> ChunkSizesList;
+    // At the end of the toolbar: how far a file run has got, how long a recording has gone on.
+    RunTimeDisplay *timeDisplay = nullptr;
 
     QAction *file_open_act = nullptr;
     QAction *properties_act = nullptr;
@@ -103,6 +107,10 @@ public:
     QString savedRecording;
     // The chunk size the chunk-size combo selects.
     int selectedChunkSize() const;
+    // What the exports remember for the rest of this run (nothing is kept between runs): the
+    // folder of the file a save dialog chose last, and the Export Picture dialog's choices.
+    QString lastSaveFolder;
+    ExportPictureChoices pictureChoices;
 
 public slots:
     void clearImage();

@@ -76,3 +76,20 @@ std::function<void(QWidget *)> acceptFileDialogWith(const QString &path)
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept is protected
     };
 }
+
+QStringList openNotices(const QWidget &window)
+{
+    QStringList notices;
+    for (QMessageBox *box : window.findChildren<QMessageBox *>())
+        if (box->isVisible() && !box->isModal())
+            notices << box->windowTitle() + QLatin1Char('|') + box->text();
+    return notices;
+}
+
+void closeNotices(const QWidget &window)
+{
+    for (QMessageBox *box : window.findChildren<QMessageBox *>())
+        if (!box->isModal())
+            box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
