@@ -3,7 +3,9 @@
 #include "app/DefaultSuffix.h"
 #include "app/FileInformation.h"
 #include "app/FolderListing.h"
+#include "app/FullScreenCanvas.h"
 #include "app/ImageOutput.h"
+#include "app/InputChoice.h"
 #include "app/PathComboBox.h"
 #include "app/PictureExportCommand.h"
 #include "app/RunTimeDisplay.h"
@@ -130,6 +132,7 @@ void Sonoquill::initializeUI()
     createToolBar();
     createLeftToolBar();
     setCentralWidget(canvas);
+    fullScreen = std::make_unique<FullScreenCanvas>(*this, *canvas, *fullScreen_act);
     show();
 }
 
@@ -200,6 +203,8 @@ const ActionRow actionRows[] = {
     {&Sonoquill::convertToWav_act, "&Convert to WAV...", "",
      "Convert a sound file of any format (MP3, AAC, FLAC, Ogg, Opus, ...) to a wav file and load it.", "",
      [](Sonoquill &w) { w.convertToWav(); }},
+    {&Sonoquill::fullScreen_act, "&Full Screen", "", "Show the picture alone on the whole screen.", "F11",
+     [](Sonoquill &w) { w.fullScreen->toggle(); }},
     {&Sonoquill::resetCenter_act, "Reset Center", "icons/48x48/Center.png", "Reset the center to the origin.", "",
      [](Sonoquill &w) { w.canvas->resetCenter(); }},
     {&Sonoquill::resetZoom_act, "Reset Zoom", "icons/48x48/Zoom.png", "Reset the zoom factor to 1.", "",
@@ -242,6 +247,7 @@ void Sonoquill::createMenu()
 
     QMenu *recordMenu = bar->addMenu(QStringLiteral("&Record"));
     recordMenu->addActions({record_act, stoprecord_act, saverecording_act});
+    inputChoice = new InputChoice(*recordMenu);
 
     QMenu *imageMenu = bar->addMenu(QStringLiteral("&Image"));
     imageMenu->addActions({copyImage_act, saveImage_act});
@@ -251,6 +257,7 @@ void Sonoquill::createMenu()
     imageMenu->addActions({resetCenter_act, resetZoom_act, resetCenterZoom_act});
     imageMenu->addSeparator();
     imageMenu->addActions({exportPicture_act, exportVideo_act});
+    imageMenu->addAction(fullScreen_act);
 
     QMenu *helpMenu = bar->addMenu(QStringLiteral("&Help"));
     helpMenu->addActions({help_about_act, website_link});
@@ -479,10 +486,15 @@ void Sonoquill::RecordSoundData()
     timer->start();
     titleoverridetext = QStringLiteral("Recording");
     updateProgramWindowTitle();
-    RecordingRun::Parameters parameters{selectedChunkSize()};
+    // A chosen input found gone falls back to the default one; the failure box says why.
+    const auto sourceGone = [choice = inputChoice] {
+        QMetaObject::invokeMethod(choice, &InputChoice::fallBackToDefault, Qt::QueuedConnection);
+    };
+    RecordingRun::Parameters parameters{selectedChunkSize(), inputChoice->chosenSource(), sourceGone};
     paintbrush.seedRandom(RandomSource::drawSeed());
     runRecipe.reset();
-    auto recorded = [this](const QByteArray &recording, std::shared_ptr<const FrequencyList> entries) {
+    auto recorded = [this](std::shared_ptr<const RecordingSpool> recording,
+                           std::shared_ptr<const FrequencyList> entries) {
         QMetaObject::invokeMethod(this, [this, recording, entries] {
             fullrecording = recording;
             freqlist = entries;
@@ -528,7 +540,8 @@ void Sonoquill::SaveRecording()
         return;
     // The dialog leaves a bare name bare when a folder on its path has a dot.
     const QString path = withDefaultSuffix(dialog.selectedFiles().constFirst(), QStringLiteral("wav"));
-    if (!writeWav16(path, RECORDCHANNELS, RECORDRATE, *fullrecording))
+    const auto pieces = [this](const auto &take) { return fullrecording->readPieces(take); };
+    if (!writeWav16(path, RECORDCHANNELS, RECORDRATE, fullrecording->size(), pieces))
         QMessageBox::warning(this, QStringLiteral("File Not Saved"),
                              QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
     else

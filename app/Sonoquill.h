@@ -8,6 +8,7 @@
 #include "canvas/RenderList.h"
 #include "canvas/ShapeOrigin.h"
 #include "sound/RecordingRun.h"
+#include "sound/RecordingSpool.h"
 #include "sound/RunControl.h"
 
 #include <QByteArray>
@@ -24,6 +25,8 @@ class QComboBox;
 class QPrinter;
 class QPushButton;
 class QTimer;
+class FullScreenCanvas;
+class InputChoice;
 class ObjectListViewer;
 class RunTimeDisplay;
 
@@ -40,7 +43,8 @@ public:
     // Recordings are signed 16-bit stereo at 44100 Hz, as the recording worker captures them.
     const int RECORDCHANNELS = RecordingRun::channels;
     const int RECORDRATE = RecordingRun::rate;
-    std::optional<QByteArray> fullrecording;
+    // The last finished recording's blocks, on disk; empty until a recording ends.
+    std::shared_ptr<const RecordingSpool> fullrecording;
     std::shared_ptr<const FrequencyList> freqlist;
     std::shared_ptr<const std::vector<double>> SpectList;
     QClipboard *clipboard = nullptr;
@@ -90,6 +94,11 @@ public:
     QAction *exportPicture_act = nullptr;
     QAction *exportVideo_act = nullptr;
     QAction *convertToWav_act = nullptr;
+    QAction *fullScreen_act = nullptr;
+    // The input Record takes.
+    InputChoice *inputChoice = nullptr;
+    // Declared after `runs`, so the canvas is back in the window before the workers are waited for.
+    std::unique_ptr<FullScreenCanvas> fullScreen;
 
     QString resource_path(const QString &relativePath) const;
     void updateProgramWindowTitle();

@@ -51,6 +51,8 @@ public:
     bool settled() const;
     // The image the canvas shows on screen (empty before its first on-screen paint).
     const QImage &picture() const { return image; }
+    // How many of the list's records, from the first, that image holds.
+    int drawnRecords() const { return drawnCount; }
 
     // The record painted topmost at widget position `pos` in the current view, or nothing.
     std::optional<ShapeRecord> shapeAt(QPoint pos) const;

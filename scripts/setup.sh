@@ -23,6 +23,9 @@ packages=(
   # build: a compiler cache, so rebuilding a tree or a fresh clone recompiles only what changed
   ccache
   qtbase5-dev qtbase5-dev-tools portaudio19-dev libfftw3-dev
+  # recording: the sound server's inputs and the sound it plays (output monitors), listed and
+  # captured through libpulse
+  libpulse-dev
   # build: the scalable application icon that tools/make_icons writes, and reading SVG back in
   # tests (QSvgRenderer)
   libqt5svg5-dev

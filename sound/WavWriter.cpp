@@ -47,21 +47,33 @@ std::optional<QByteArray> canonicalWavHeader(int channels, int sampleWidth, int 
     return QByteArray(h, kHeaderSize);
 }
 
-bool writeWav16(const QString &path, int channels, int sampleRate, const QByteArray &frames)
+bool writeWav16(const QString &path, int channels, int sampleRate, qint64 dataSize, const FramePieces &pieces)
 {
-    const std::optional<QByteArray> header = canonicalWavHeader(channels, kBytesPerSample, sampleRate, frames.size());
+    const std::optional<QByteArray> header = canonicalWavHeader(channels, kBytesPerSample, sampleRate, dataSize);
     if (!header)
         return false;
 
-    // Little-endian on disk: the samples go as they are on a little-endian machine.
-#if Q_BYTE_ORDER == Q_BIG_ENDIAN
-    QByteArray body(frames);
-    for (int i = 0; i + 1 < body.size(); i += 2)
-        std::swap(body[i], body[i + 1]);
-#else
-    const QByteArray &body = frames;
-#endif
     return writeSafely(path, [&](QIODevice &device) {
-        return device.write(*header) == header->size() && device.write(body) == body.size();
+        qint64 written = 0;
+        const auto writePiece = [&](const QByteArray &piece) {
+            // Little-endian on disk: the samples go as they are on a little-endian machine. A piece
+            // holds whole samples, as every piece holds whole frames.
+#if Q_BYTE_ORDER == Q_BIG_ENDIAN
+            QByteArray body(piece);
+            for (int i = 0; i + 1 < body.size(); i += 2)
+                std::swap(body[i], body[i + 1]);
+#else
+            const QByteArray &body = piece;
+#endif
+            written += body.size();
+            return written <= dataSize && device.write(body) == body.size();
+        };
+        return device.write(*header) == header->size() && pieces(writePiece) && written == dataSize;
     });
+}
+
+bool writeWav16(const QString &path, int channels, int sampleRate, const QByteArray &frames)
+{
+    return writeWav16(path, channels, sampleRate, frames.size(),
+                      [&frames](const auto &take) { return frames.isEmpty() || take(frames); });
 }

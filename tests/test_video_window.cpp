@@ -7,6 +7,7 @@
 #include "app/VideoSettingsDialog.h"
 #include "support/DialogReplies.h"
 #include "support/JobRuns.h"
+#include "support/SpoolBytes.h"
 #include "support/VideoProbe.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
@@ -174,7 +175,8 @@ void TestVideoWindow::exports()
     DialogReplies replies;
     if (fromRecording) {
         // Save Recording first: the saved file is what Export Video then uses.
-        window.fullrecording = toneSamples(1.5);
+        window.fullrecording = spoolOf(toneSamples(1.5));
+        QVERIFY(window.fullrecording);
         replies.answerWith([&](QWidget *modal) {
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
                 dialog->selectFile(QDir(folder).filePath(QStringLiteral("take.wav")));
