@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <limits>
+
 using PictureProbe::at;
 using PictureProbe::colourBounds;
 using PictureProbe::countColour;
@@ -64,6 +66,8 @@ private slots:
     void unknownKindIsSkipped();
     void laterRecordsPaintOverEarlierOnes();
     void borderCoversShapesAtTheEdge();
+    void shapesReachingFarOffThePicture_data();
+    void shapesReachingFarOffThePicture();
 };
 
 void TestCanvasPaint::transform_data()
@@ -399,6 +403,34 @@ void TestCanvasPaint::borderCoversShapesAtTheEdge()
     QVERIFY(allOf(image, QRect(0, 0, 1, 400), black));
     QVERIFY(allOf(image, QRect(799, 0, 1, 400), black));
     QVERIFY(allOf(image, QRect(1, 1, 798, 398), red));
+}
+
+
+void TestCanvasPaint::shapesReachingFarOffThePicture_data()
+{
+    QTest::addColumn<double>("far"); // world units from the middle to the shape's far ends
+    QTest::addColumn<bool>("line"); // a line through the middle row, else a rectangle over everything
+    for (const double far : {1e12, 1e300, std::numeric_limits<double>::max()}) {
+        QTest::newRow(qPrintable(QStringLiteral("line to %1").arg(far))) << far << true;
+        QTest::newRow(qPrintable(QStringLiteral("rectangle to %1").arg(far))) << far << false;
+    }
+}
+
+// A shape whose ends lie far beyond any pixel column still covers what lies between them on the
+// picture: its ends are held at a far pixel, not wrapped or turned to nonsense.
+void TestCanvasPaint::shapesReachingFarOffThePicture()
+{
+    QFETCH(double, far);
+    QFETCH(bool, line);
+    RenderList rl;
+    if (line)
+        rl.add(PaintBrush::makeLine(-far, 0, far, 0, red));
+    else
+        rl.add(PaintBrush::makeRectangle(-far, far, far, -far, true, red));
+    const QImage image = renderCanvas(rl, QSize(80, 40));
+
+    // Inside the border: the middle row, or every pixel.
+    QVERIFY(allOf(image, line ? QRect(1, 20, 78, 1) : QRect(1, 1, 78, 38), red));
 }
 
 QTEST_MAIN(TestCanvasPaint)
