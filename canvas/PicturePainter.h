@@ -60,11 +60,13 @@ private:
     int pixelX(double x) const { return toPixel((x + center.x()) / xRange * w + w / 2.0); }
     int pixelY(double y) const { return toPixel((center.y() - y) / yRange * h + h / 2.0); }
     // A pixel coordinate far off the picture (a huge pan offset, an overflowing shape) has no int;
-    // it is held at +-2^29, far outside any picture, where a rectangle's width still fits an int.
-    // NaN goes to the low end.
+    // it is held at +-(2^22 + 2^15), far outside any picture and within what the raster engine's
+    // fixed-point coordinates hold. Its low 16 bits read -32768 either way, so a small shape the
+    // engine spans in 16-bit columns stays off the picture too, never wrapped onto it. NaN goes to
+    // the low end.
     static int toPixel(double p)
     {
-        constexpr double limit = 1 << 29;
+        constexpr double limit = (1 << 22) + (1 << 15);
         return static_cast<int>(p >= -limit ? (p <= limit ? p : limit) : -limit);
     }
 

@@ -409,11 +409,11 @@ void TestCanvasPaint::borderCoversShapesAtTheEdge()
 void TestCanvasPaint::shapesReachingFarOffThePicture_data()
 {
     QTest::addColumn<double>("far"); // world units from the middle to the shape's far ends
-    QTest::addColumn<bool>("line"); // a line through the middle row, else a rectangle over everything
-    for (const double far : {1e12, 1e300, std::numeric_limits<double>::max()}) {
-        QTest::newRow(qPrintable(QStringLiteral("line to %1").arg(far))) << far << true;
-        QTest::newRow(qPrintable(QStringLiteral("rectangle to %1").arg(far))) << far << false;
-    }
+    QTest::addColumn<QString>("shape"); // line: through the middle row; rectangle: over everything;
+                                        // circle: a small one far off, seen nowhere
+    for (const double far : {1e6, 1e12, 1e300, std::numeric_limits<double>::max()})
+        for (const char *shape : {"line", "rectangle", "circle"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 to %2").arg(QLatin1String(shape)).arg(far))) << far << shape;
 }
 
 // A shape whose ends lie far beyond any pixel column still covers what lies between them on the
@@ -421,16 +421,21 @@ void TestCanvasPaint::shapesReachingFarOffThePicture_data()
 void TestCanvasPaint::shapesReachingFarOffThePicture()
 {
     QFETCH(double, far);
-    QFETCH(bool, line);
+    QFETCH(QString, shape);
     RenderList rl;
-    if (line)
+    if (shape == QLatin1String("line"))
         rl.add(PaintBrush::makeLine(-far, 0, far, 0, red));
-    else
+    else if (shape == QLatin1String("rectangle"))
         rl.add(PaintBrush::makeRectangle(-far, far, far, -far, true, red));
+    else
+        rl.add(PaintBrush::makeCircle(far, -far, 0.01, true, red));
     const QImage image = renderCanvas(rl, QSize(80, 40));
 
-    // Inside the border: the middle row, or every pixel.
-    QVERIFY(allOf(image, line ? QRect(1, 20, 78, 1) : QRect(1, 1, 78, 38), red));
+    // Inside the border: the middle row, every pixel, or none.
+    if (shape == QLatin1String("circle"))
+        QCOMPARE(countColour(image, red), 0);
+    else
+        QVERIFY(allOf(image, shape == QLatin1String("line") ? QRect(1, 20, 78, 1) : QRect(1, 1, 78, 38), red));
 }
 
 QTEST_MAIN(TestCanvasPaint)
