@@ -44,6 +44,11 @@ public:
 
     explicit VideoWriter(Settings settings, Progress progress = {});
 
+    // The largest frame the encoders' highest levels take (H.264 and VP9 level 6.2): 8192x4352
+    // pixels in all, 16384 a side. A larger video is refused before anything is allocated.
+    static constexpr qint64 maxPixels = 8192LL * 4352;
+    static constexpr int maxSide = 16384;
+
     // Writes the video of the WAV file `soundPath` to `videoPath` (container by suffix: .mp4,
     // .mkv, .webm) through a temporary file in the same folder, put in place only when complete:
     // a failure or a cancel leaves whatever was at `videoPath` before.
