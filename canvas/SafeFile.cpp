@@ -127,14 +127,20 @@ void removeTemporariesAndEnd(int signal)
     ::raise(signal);
 }
 
-// A new file beside the target, never an existing one; -1 when the folder takes none.
-int createTemporary(const QByteArray &folder, QByteArray &name)
+// A new file beside the target, never an existing one, listed in `slot` for the signal handler
+// from before it exists; -1 when the folder takes none.
+int createTemporary(const QByteArray &folder, QByteArray &name, int &slot)
 {
     for (int attempt = 0; attempt < 64; ++attempt) {
         name = folder + "/.sonoquill-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
+        slot = holdTemporary(name);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0)
             return fd;
+        releaseTemporary(slot);
+        slot = -1;
+        if (errno != EEXIST)
+            return -1;
     }
     return -1;
 }
@@ -155,10 +161,10 @@ bool writeSafely(const QString &path, const std::function<bool(QIODevice &)> &bo
     const bool exists = ::lstat(target.constData(), &old) == 0;
 
     QByteArray temporary;
-    const int fd = createTemporary(folder, temporary);
+    int slot = -1;
+    const int fd = createTemporary(folder, temporary, slot);
     if (fd < 0)
         return false;
-    const int slot = holdTemporary(temporary);
     bool ok = !exists || !S_ISREG(old.st_mode) || ::fchmod(fd, old.st_mode & 0777) == 0;
     if (ok) {
         CheckedSink sink(fd);
