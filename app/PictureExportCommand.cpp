@@ -1,6 +1,7 @@
 #include "app/PictureExportCommand.h"
 
 #include "app/ExportPictureDialog.h"
+#include "app/SaveDialogs.h"
 #include "canvas/ObjectListViewer.h"
 
 #include <QEventLoop>
@@ -55,11 +56,14 @@ ExportOutcome exportWithProgress(QWidget *window, const RenderList &rl, const Pi
 
 } // namespace
 
-void run(QWidget *window, const RenderList &rl, const ObjectListViewer &canvas, const std::optional<Recipe> &runRecipe)
+void run(QWidget *window, const RenderList &rl, const ObjectListViewer &canvas, const std::optional<Recipe> &runRecipe,
+         const QString &loadedPath, QString &lastFolder, ExportPictureChoices &choices)
 {
-    ExportPictureDialog settings(window, canvas.size(), canvas.zoomfactor, canvas.center, canvas.backgroundcolor);
+    ExportPictureDialog settings(window, canvas.size(), canvas.zoomfactor, canvas.center, canvas.backgroundcolor,
+                                 choices);
     if (settings.exec() != QDialog::Accepted)
         return;
+    choices = settings.choices();
     const PictureFormatInfo &format = pictureFormatInfo(settings.format());
 
     QFileDialog files(window);
@@ -70,9 +74,13 @@ void run(QWidget *window, const RenderList &rl, const ObjectListViewer &canvas, 
         patterns << QStringLiteral("*.") + suffix;
     files.setNameFilter(QStringLiteral("%1 Files (%2)").arg(QLatin1String(format.name), patterns.join(QLatin1Char(' '))));
     files.setDefaultSuffix(format.suffixes.constFirst());
+    applySaveDialogStart(files, saveDialogStart(loadedPath, lastFolder, format.suffixes.constFirst()));
     if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty())
         return;
-    exportTo(window, rl, settings.view(), format.format, files.selectedFiles().constFirst(), runRecipe);
+    const QString path = files.selectedFiles().constFirst();
+    lastFolder = folderOf(path);
+    if (exportTo(window, rl, settings.view(), format.format, path, runRecipe))
+        showSavedNotice(window, QStringLiteral("Export Picture"), path);
 }
 
 bool exportTo(QWidget *window, const RenderList &rl, const PictureView &view, PictureFormat format,

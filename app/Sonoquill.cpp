@@ -4,13 +4,17 @@
 #include "app/FileInformation.h"
 #include "app/FolderListing.h"
 #include "app/ImageOutput.h"
+#include "app/PathComboBox.h"
 #include "app/PictureExportCommand.h"
+#include "app/RunTimeDisplay.h"
+#include "app/TabChain.h"
 #include "app/VideoExport.h"
 #include "brush/ChunkDrawing.h"
 #include "brush/RandomSource.h"
 #include "canvas/ObjectListViewer.h"
 #include "canvas/SafeFile.h"
 #include "sound/FileRun.h"
+#include "sound/PlaybackRun.h"
 #include "sound/RecordingRun.h"
 #include "sound/RegularFile.h"
 #include "sound/SoundFileCheck.h"
@@ -55,6 +59,11 @@ Sonoquill::Sonoquill() : QMainWindow(nullptr)
     connect(&runs, &RunControl::repaintRequested, canvas, QOverload<>::of(&QWidget::update));
     connect(&runs, &RunControl::workerFinished, canvas, QOverload<>::of(&QWidget::update));
     connect(&runs, &RunControl::failed, this, &Sonoquill::showRunFailure);
+    connect(&runs, &RunControl::workerFinished, timeDisplay, [this] {
+        if (!runs.running()) // not when a stopped worker ends after the next one started
+            timeDisplay->showNothing();
+    });
+    connect(canvas, &ObjectListViewer::shapeMenuRequested, this, &Sonoquill::showShapeMenu);
     timer = new QTimer(this);
     timer->setInterval(1000);
     connect(timer, &QTimer::timeout, this, &Sonoquill::AnimateRecordButton);
@@ -104,7 +113,7 @@ void Sonoquill::initializeUI()
     connect(DirectorySelect, &QPushButton::clicked, this, &Sonoquill::openDirectory);
 
     algorithmNum = new QComboBox(this);
-    ChosenFile = new QComboBox(this);
+    ChosenFile = new PathComboBox(this);
     ChosenFile->addItems(loadedFiles);
     for (const AlgorithmInfo &info : algorithmCatalogue())
         algorithmNum->addItem(QString::fromLatin1(info.name));
@@ -257,6 +266,8 @@ void Sonoquill::createToolBar()
     toolbar->addSeparator();
     toolbar->addAction(help_about_act);
     toolbar->addSeparator();
+    timeDisplay = new RunTimeDisplay(toolbar);
+    toolbar->addWidget(timeDisplay);
 }
 
 void Sonoquill::createLeftToolBar()
@@ -282,6 +293,7 @@ void Sonoquill::createLeftToolBar()
     layout->addStretch(0);
     dock->setWidget(content);
     addDockWidget(Qt::TopDockWidgetArea, dock);
+    setTabChain({clearButton, algorithmNum, chunkSize, DirectorySelect, ChosenFile, ColorButton});
 }
 
 void Sonoquill::clearImage()
@@ -389,9 +401,48 @@ void Sonoquill::startFileRun(bool playmusic)
             SpectList = levels;
         }, Qt::QueuedConnection);
     };
+    const ChunkSink sink = timeDisplay->showFileRun(
+        drawingWith(paintbrush, algorithm, fileRunSource(parameters.path, parameters.chunkSize)), loadedFilename,
+        parameters.chunkSize);
     runs.start(QStringLiteral("Render Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
-        return std::make_shared<FileRun>(parameters, drawingWith(paintbrush, algorithm), std::move(stopFlag),
-                                         std::move(hooks), analysed);
+        return std::make_shared<FileRun>(parameters, sink, std::move(stopFlag), std::move(hooks), analysed);
+    });
+}
+
+void Sonoquill::showShapeMenu(QPoint pos)
+{
+    auto *menu = new QMenu(canvas);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("What Drew This?"), this, [this, pos] { showShapeOrigin(pos); });
+    const std::optional<ShapeRecord> shape = canvas->shapeAt(pos);
+    const std::optional<ShapeOrigin> origin = shape ? rl.origin(*shape) : std::nullopt;
+    if (origin && !origin->run.path.isEmpty() && QFileInfo(origin->run.path).isFile() && !runs.running())
+        menu->addAction(QStringLiteral("Play From Here"), this, [this, origin] { playFrom(*origin); });
+    menu->popup(canvas->mapToGlobal(pos));
+}
+
+void Sonoquill::showShapeOrigin(QPoint pos)
+{
+    const std::optional<ShapeRecord> shape = canvas->shapeAt(pos);
+    const std::optional<ShapeOrigin> origin = shape ? rl.origin(*shape) : std::nullopt;
+    QString text = QStringLiteral("There is no shape under the pointer.");
+    if (shape)
+        text = origin ? describeOrigin(*shape, *origin) : describeShape(*shape);
+    // Not modal, like the run failures: the outline stays on the canvas while the box is open.
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("What Drew This?"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (shape) {
+        canvas->outlineChunk(shape->run, shape->chunk);
+        connect(box, &QMessageBox::finished, canvas, &ObjectListViewer::clearOutline);
+    }
+    box->open();
+}
+
+void Sonoquill::playFrom(const ShapeOrigin &origin)
+{
+    const PlaybackRun::Parameters parameters{origin.run.path, origin.firstFrame(), origin.run.chunkSize};
+    runs.start(QStringLiteral("Playback Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
+        return std::make_shared<PlaybackRun>(parameters, std::move(stopFlag), std::move(hooks));
     });
 }
 
@@ -431,10 +482,12 @@ void Sonoquill::RecordSoundData()
             freqlist = entries;
         }, Qt::QueuedConnection);
     };
-    const ChunkSink sink = drawingWith(paintbrush, algorithmNum->currentIndex() + 1);
+    const ChunkSink sink =
+        drawingWith(paintbrush, algorithmNum->currentIndex() + 1, recordingRunSource(parameters.chunkSize));
     runs.start(QStringLiteral("Recording Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
         return std::make_shared<RecordingRun>(parameters, sink, std::move(stopFlag), std::move(hooks), recorded);
     });
+    timeDisplay->showRecording();
 }
 
 void Sonoquill::StopRecordData()
@@ -549,7 +602,7 @@ void Sonoquill::saveAsImage()
 
 void Sonoquill::exportPicture()
 {
-    PictureExportCommand::run(this, rl, *canvas, runRecipe);
+    PictureExportCommand::run(this, rl, *canvas, runRecipe, loadedFilename, lastSaveFolder, pictureChoices);
 }
 
 void Sonoquill::exportVideo()
@@ -559,7 +612,8 @@ void Sonoquill::exportVideo()
     if (!checkSoundFile(source))
         return;
     VideoExport::start(this, {source, algorithmNum->currentIndex() + 1, selectedChunkSize(), canvas->zoomfactor,
-                              canvas->center, canvas->backgroundcolor});
+                              canvas->center, canvas->backgroundcolor},
+                       lastSaveFolder);
 }
 
 void Sonoquill::printImage()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/ExportPictureDialog.h"
 #include "brush/AlgorithmCatalogue.h"
 #include "brush/BrushState.h"
 #include "brush/PaintBrush.h"
 #include "canvas/Recipe.h"
 #include "canvas/RenderList.h"
+#include "canvas/ShapeOrigin.h"
 #include "sound/RecordingRun.h"
 #include "sound/RunControl.h"
 
@@ -23,6 +25,7 @@ class QPrinter;
 class QPushButton;
 class QTimer;
 class ObjectListViewer;
+class RunTimeDisplay;
 
 // The main window: owns the picture, the brush, the canvas and the state of the current run, builds
 // every control and keeps the title.
@@ -63,6 +66,8 @@ public:
     QComboBox *ChosenFile = nullptr;
     QComboBox *chunkSize = nullptr;
     std::vector<int> ChunkSizesList;
+    // At the end of the toolbar: how far a file run has got, how long a recording has gone on.
+    RunTimeDisplay *timeDisplay = nullptr;
 
     QAction *file_open_act = nullptr;
     QAction *properties_act = nullptr;
@@ -94,6 +99,10 @@ public:
     QString savedRecording;
     // The chunk size the chunk-size combo selects.
     int selectedChunkSize() const;
+    // What the exports remember for the rest of this run (nothing is kept between runs): the
+    // folder of the file a save dialog chose last, and the Export Picture dialog's choices.
+    QString lastSaveFolder;
+    ExportPictureChoices pictureChoices;
 
 public slots:
     void clearImage();
@@ -119,6 +128,13 @@ public slots:
     void printPreview(QPrinter *printer);
     void exportPicture();
     void exportVideo();
+    // The canvas's right-click menu at canvas position `pos`: "What Drew This?", and "Play From Here"
+    // when a shape is there whose run came from a file that still exists and no run is going.
+    void showShapeMenu(QPoint pos);
+    // The "What Drew This?" box for the shape at `pos`; its chunk's shapes are outlined while it is open.
+    void showShapeOrigin(QPoint pos);
+    // Plays the run's file from the chunk's first frame onward, drawing nothing.
+    void playFrom(const ShapeOrigin &origin);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

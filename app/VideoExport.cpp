@@ -1,6 +1,7 @@
 #include "app/VideoExport.h"
 
 #include "app/ImageOutput.h"
+#include "app/SaveDialogs.h"
 #include "app/VideoSettingsDialog.h"
 #include "video/VideoEncoder.h"
 
@@ -8,7 +9,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 
-VideoExport *VideoExport::start(QWidget *window, const Source &source)
+VideoExport *VideoExport::start(QWidget *window, const Source &source, QString &lastFolder)
 {
     VideoSettingsDialog settingsDialog(window);
     if (settingsDialog.exec() != QDialog::Accepted)
@@ -20,12 +21,15 @@ VideoExport *VideoExport::start(QWidget *window, const Source &source)
     dialog.setNameFilters({QStringLiteral("MP4 Video (*.mp4)"), QStringLiteral("Matroska Video (*.mkv)"),
                            QStringLiteral("WebM Video (*.webm)")});
     dialog.setWindowTitle(QStringLiteral("Export Video"));
+    // The name suggested is for the first filter's container.
+    applySaveDialogStart(dialog, saveDialogStart(source.soundPath, lastFolder, QStringLiteral("mp4")));
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     // A name without a known suffix gets the selected filter's, so the container is never a guess.
     QString path = dialog.selectedFiles().value(0);
     if (path.isEmpty())
         return nullptr;
+    lastFolder = folderOf(path);
     if (!VideoEncoder::containerForPath(path))
         path += QLatin1Char('.') + ImageOutput::suffixFromNameFilter(dialog.selectedNameFilter());
 
@@ -42,7 +46,7 @@ VideoExport *VideoExport::start(QWidget *window, const Source &source)
 
 VideoExport::VideoExport(QWidget *parentWindow, const VideoWriter::Settings &settings, const QString &soundPath,
                          const QString &videoPath)
-    : QObject(parentWindow), window(parentWindow)
+    : QObject(parentWindow), window(parentWindow), target(videoPath)
 {
     VideoEncoder::silenceLibraryLog();
     progress = new QProgressDialog(QStringLiteral("Exporting %1").arg(videoPath), QStringLiteral("Cancel"), 0, 100,
@@ -87,6 +91,8 @@ void VideoExport::ended(const VideoWriter::Result &result)
         progress->hide();
     if (result.outcome == VideoWriter::Outcome::Failed)
         QMessageBox::warning(window, QStringLiteral("File Not Saved"), result.message);
+    else if (result.outcome == VideoWriter::Outcome::Written && window)
+        showSavedNotice(window, QStringLiteral("Export Video"), target);
     emit finished(result.outcome);
     deleteLater();
 }

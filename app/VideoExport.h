@@ -33,15 +33,17 @@ public:
     };
 
     // Runs the settings and file dialogs and starts the export; nullptr when either is cancelled.
-    // The sound file must have been checked by the caller.
-    static VideoExport *start(QWidget *window, const Source &source);
+    // The file dialog opens as saveDialogStart says for the sound file and `lastFolder`, which an
+    // accepted dialog updates. The sound file must have been checked by the caller.
+    static VideoExport *start(QWidget *window, const Source &source, QString &lastFolder);
 
     ~VideoExport() override;
 
     QProgressDialog *progressDialog() const { return progress; }
 
 signals:
-    // The export has ended (after the failure box, if any, was closed); it deletes itself next.
+    // The export has ended (after the failure box, if any, was closed, and with the notice of
+    // where the video went shown); it deletes itself next.
     void finished(VideoWriter::Outcome outcome);
 
 private:
@@ -50,6 +52,7 @@ private:
     void ended(const VideoWriter::Result &result);
 
     QPointer<QWidget> window;
+    const QString target; // the video file being written
     QPointer<QProgressDialog> progress; // a child of the window, which may delete it first
     std::atomic<bool> cancel{false};
     std::thread worker;

@@ -35,6 +35,12 @@ QPoint PicturePainter::XYtoQPoint(double x, double y) const
     return QPoint(pixelX(x), pixelY(y));
 }
 
+QPointF PicturePainter::worldAt(QPointF pixel) const
+{
+    // pixelX and pixelY solved for the world coordinates.
+    return QPointF((pixel.x() - w / 2.0) / w * xRange - center.x(), center.y() - (pixel.y() - h / 2.0) / h * yRange);
+}
+
 void PicturePainter::paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor)
 {
     paint(qp, rl.view(), backgroundcolor);

@@ -40,6 +40,10 @@ public:
 
     void updateScreenBounds();
     QPoint XYtoQPoint(double x, double y) const;
+    // The world point at a position in pixels (not truncated: pixel (i, j) spans [i, i + 1) x [j, j + 1)).
+    QPointF worldAt(QPointF pixel) const;
+    // The world units one pixel spans, the same on both axes.
+    double unitsPerPixel() const { return xRange / w; }
 
     void RenderPoint(QPainter &qp, const ShapeRecord &obj) const;
     void RenderLine(QPainter &qp, const ShapeRecord &obj) const;

@@ -20,6 +20,8 @@ done
 packages=(
   # build
   cmake make g++ pkg-config git
+  # build: a compiler cache, so rebuilding a tree or a fresh clone recompiles only what changed
+  ccache
   qtbase5-dev qtbase5-dev-tools portaudio19-dev libfftw3-dev
   # build: SVG pictures (QSvgGenerator), the scalable application icon that tools/make_icons
   # writes, and reading SVG back in tests (QSvgRenderer)
@@ -65,6 +67,7 @@ fi
 
 if [ "$build" -eq 1 ]; then
   jobs="$(nproc)"
+  export CCACHE_BASEDIR="$repo"
   cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build "$repo/build" -j"$jobs"
 fi

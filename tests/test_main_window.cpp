@@ -1,6 +1,7 @@
 // The main window: title, start-up state, toolbar, menus, actions and what they do, controls bar, Clear Image, About,
 // Help Webpage and the resource paths of the icons.
 
+#include "app/RunTimeDisplay.h"
 #include "app/Sonoquill.h"
 #include "app/appcss.h"
 #include "brush/PaintBrush.h"
@@ -201,6 +202,9 @@ private slots:
     void menuAndToolbarShareOneAction();
     void controlsBar();
     void controlsBarLayout();
+    void controlsBarTabOrder();
+    void clockTexts_data();
+    void clockTexts();
     void minimumSize();
     void styleSheetRule();
     void clearImage();
@@ -324,11 +328,14 @@ void TestMainWindow::toolbar()
     QCOMPARE(w.toolBarArea(bar), Qt::TopToolBarArea);
 
     const QList<QAction *> items = bar->actions();
-    QCOMPARE(items.size(), 16);
-    QCOMPARE(itemNames(w, items),
+    QCOMPARE(items.size(), 17);
+    QCOMPARE(itemNames(w, items.mid(0, 16)),
              QStringList({"file_open_act", "render_act", "play_act", "stop_act", "-", "record_act",
                           "stoprecord_act", "saverecording_act", "-", "copyImage_act", "saveImage_act",
                           "printImage_act", "printPreviewImage_act", "-", "help_about_act", "-"}));
+    // Then the time display, empty while nothing runs.
+    QCOMPARE(bar->widgetForAction(items.last()), static_cast<QWidget *>(w.timeDisplay));
+    QCOMPARE(w.timeDisplay->text(), QString());
 
     const int standard = bar->style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, bar);
     QCOMPARE(bar->iconSize(), QSize(qRound(standard * 0.9), qRound(standard * 0.9)));
@@ -654,6 +661,40 @@ void TestMainWindow::controlsBarLayout()
     QCOMPARE(w.ColorButton->styleSheet(), QStringLiteral("Background-color: #fac8c9"));
     QCOMPARE(w.DirectorySelect->text(), QStringLiteral("Open Directory"));
     QCOMPARE(w.DirectorySelect->styleSheet(), QStringLiteral("Background-color: #f5f0d0"));
+}
+
+// Tab walks the controls bar left to right, as it reads.
+void TestMainWindow::controlsBarTabOrder()
+{
+    Sonoquill w;
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.clearButton->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.clearButton));
+    const QList<QWidget *> expected{w.algorithmNum, w.chunkSize, w.DirectorySelect, w.ChosenFile, w.ColorButton};
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void TestMainWindow::clockTexts_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start") << qint64(0) << "0:00";
+    QTest::newRow("seconds padded") << qint64(7) << "0:07";
+    QTest::newRow("last second of a minute") << qint64(59) << "0:59";
+    QTest::newRow("a minute") << qint64(60) << "1:00";
+    QTest::newRow("ten minutes") << qint64(605) << "10:05";
+    QTest::newRow("past an hour, minutes go on") << qint64(3725) << "62:05";
+}
+
+void TestMainWindow::clockTexts()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(clockText(seconds), text);
 }
 
 void TestMainWindow::minimumSize()

@@ -1,7 +1,9 @@
 // Record, Stop Recording and Save Recording through the real window. The microphone is an ALSA
 // file PCM whose input is known audio.
 
+#include "app/RunTimeDisplay.h"
 #include "app/Sonoquill.h"
+#include "canvas/ObjectListViewer.h"
 #include "sound/FileRun.h"
 #include "sound/SoundDevices.h"
 #include "support/DialogReplies.h"
@@ -104,6 +106,7 @@ private slots:
     void recordDuringFileRunDoesNothing();
     void stopRenderEndsRecording();
     void missingInputDeviceEndsInOrder();
+    void timeDisplayCountsTheRecording();
 
 private:
     void recordSome(int drawnRecords);
@@ -335,6 +338,28 @@ void RecordingWindowTest::missingInputDeviceEndsInOrder()
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill"));
     window->RecordSoundData();
     QVERIFY(window->runs.current());
+}
+
+// While recording the toolbar shows how long it has gone on, from "0:00"; a stop empties it. The
+// canvas keeps its place and size. Paced by the PulseAudio daemon, so the recording stays small.
+void RecordingWindowTest::timeDisplayCountsTheRecording()
+{
+    if (!sonoquill_test::sound::usePulse())
+        QSKIP("needs the PulseAudio daemon of tests/sound/with-sound.sh");
+    window->resize(1000, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QRect canvasBefore = window->canvas->geometry();
+    QCOMPARE(window->timeDisplay->text(), QString());
+
+    window->RecordSoundData();
+    QCOMPARE(window->timeDisplay->text(), QStringLiteral("0:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->timeDisplay->text(), QStringLiteral("0:01"), 3000);
+    QVERIFY(window->runs.running());
+    QCOMPARE(window->canvas->geometry(), canvasBefore);
+    window->StopRecordData();
+    QVERIFY(waitUntilIdle(*window));
+    QCOMPARE(window->timeDisplay->text(), QString());
+    QCOMPARE(window->canvas->geometry(), canvasBefore);
 }
 
 QTEST_MAIN(RecordingWindowTest)

@@ -66,6 +66,8 @@ struct ExportDialogs {
     int fileShown = 0;
     QString fileTitle;
     QStringList nameFilters;
+    QString startFolder;
+    QString suggested; // the path the suggested name stands for
 };
 
 // Answers the settings dialog with size and fps (or cancels it when size is empty) and the file
@@ -91,6 +93,8 @@ std::function<void(QWidget *)> exportAnswers(ExportDialogs &seen, QSize size, in
             ++seen.fileShown;
             seen.fileTitle = dialog->windowTitle();
             seen.nameFilters = dialog->nameFilters();
+            seen.startFolder = dialog->directory().absolutePath();
+            seen.suggested = dialog->selectedFiles().value(0);
             if (name.isEmpty()) {
                 dialog->reject();
                 return;
@@ -208,6 +212,17 @@ void TestVideoWindow::exports()
     QCOMPARE(seen.fileShown, 1);
     QCOMPARE(seen.fileTitle, QStringLiteral("Export Video"));
     QCOMPARE(seen.nameFilters, videoFilters);
+    // The dialog opens beside the sound file, suggesting its name as MP4, and the export says
+    // where the video went.
+    const QString sound = fromRecording ? window.savedRecording : toneWav;
+    QCOMPARE(seen.startFolder, QFileInfo(sound).absolutePath());
+    QCOMPARE(seen.suggested, QFileInfo(sound).absolutePath() + '/' + QFileInfo(sound).completeBaseName() + ".mp4");
+    QCOMPARE(openNotices(window), QStringList{"Export Video|Saved as " + QDir(folder).filePath(written)});
+
+    // The next export opens where this one saved.
+    replies.answerWith(exportAnswers(seen, QSize(64, 48), 10, folder, filter, QString()));
+    window.exportVideo();
+    QCOMPARE(seen.startFolder, folder);
 
     const std::optional<VideoProbe> probe = probeVideo(QDir(folder).filePath(written), false);
     QVERIFY(probe);

@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QRect>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -53,11 +54,16 @@ const char *description =
     "--video is the only output: no -o, --shapes or --analysis with it. --opaque paints the\n"
     "background of a recipe that leaves it out, for JPEG, BMP or video.\n"
     "\n"
-    "--shapes and --analysis take a single input. Shape lines read\n"
-    "  {\"kind\":2,\"geometry\":[cx,cy,rad],\"fill\":true,\"color\":[r,g,b,a]}\n"
-    "(kinds 0 point, 1 line, 2 circle, 3 rectangle, 4 triangle; points and lines carry no fill),\n"
+    "--shapes, --analysis and --at take a single input. Shape lines read\n"
+    "  {\"kind\":2,\"geometry\":[cx,cy,rad],\"fill\":true,\"color\":[r,g,b,a],\"chunk\":3}\n"
+    "(kinds 0 point, 1 line, 2 circle, 3 rectangle, 4 triangle; points and lines carry no fill;\n"
+    "chunk: the index of the chunk that drew the shape),\n"
     "analysis lines read {\"chunk\":0,\"entry\":[440,1000],\"level\":12345.678}. Numbers are written\n"
     "in their shortest exact form; a value that is not finite is written as null.\n"
+    "--at X,Y prints one JSON line on standard output about the topmost shape painted at pixel\n"
+    "(X, Y) of the picture (0,0 is the top left pixel): its kind and colour, the chunk that drew it,\n"
+    "the chunk's time in the file, its peak frequencies and level, the algorithm, chunk size and\n"
+    "file; \"shape\" is null when no shape is there.\n"
     "\n"
     "Exit status: 0 when every input was rendered and saved; 1 when an input could not be loaded,\n"
     "did not match its recipe, or an output could not be written (the other inputs are still\n"
@@ -107,6 +113,16 @@ std::optional<QPointF> parseCenter(const QString &text)
     if (!x || !y)
         return std::nullopt;
     return QPointF(*x, *y);
+}
+
+// A pixel "X,Y", each a whole number from 0.
+std::optional<QPoint> parsePixel(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,9}),(\\d{1,9})$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return QPoint(m.captured(1).toInt(), m.captured(2).toInt());
 }
 
 // A whole number in [low, high].
@@ -219,6 +235,11 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption analysisOption(
         QStringLiteral("analysis"), QStringLiteral("Write each chunk's frequency entry and level as JSON Lines."),
         QStringLiteral("PATH"));
+    const QCommandLineOption atOption(
+        QStringLiteral("at"),
+        QStringLiteral("Print, as one JSON line, which shape is painted at pixel X,Y of the picture and the moment "
+                       "of sound that drew it."),
+        QStringLiteral("X,Y"));
     const QCommandLineOption transparentOption(
         QStringLiteral("transparent"), QStringLiteral("Leave the background out (PNG, SVG, PDF); the border stays."));
     const QCommandLineOption opaqueOption(
@@ -249,8 +270,9 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addOptions({algorithmOption, chunkOption, outputOption, sizeOption, zoomOption, centerOption,
-                       backgroundOption, transparentOption, opaqueOption, seedOption, shapesOption, analysisOption, recipeOption,
-                       fromRecipeOption, videoOption, fpsOption, crfOption, listOption, listFormatsOption});
+                       backgroundOption, transparentOption, opaqueOption, seedOption, shapesOption, analysisOption,
+                       recipeOption, atOption, fromRecipeOption, videoOption, fpsOption, crfOption, listOption,
+                       listFormatsOption});
     parser.addPositionalArgument(QStringLiteral("INPUT.wav"), QStringLiteral("The WAV files to render."),
                                  QStringLiteral("INPUT.wav [INPUT.wav ...]"));
 
@@ -385,6 +407,20 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
             return fail(QStringLiteral("--%1 takes a single input.").arg(name));
     }
     options.shapesPath = parser.value(shapesOption);
+    if (parser.isSet(atOption)) {
+        const std::optional<QPoint> at = parsePixel(parser.value(atOption));
+        if (!at)
+            return fail(QStringLiteral("--at takes two whole numbers X,Y, not \"%1\".").arg(parser.value(atOption)));
+        if (!QRect(QPoint(0, 0), options.size).contains(*at))
+            return fail(QStringLiteral("--at %1,%2 lies outside the %3x%4 picture.")
+                            .arg(at->x())
+                            .arg(at->y())
+                            .arg(options.size.width())
+                            .arg(options.size.height()));
+        if (options.inputs.size() > 1)
+            return fail(QStringLiteral("--at takes a single input."));
+        options.at = at;
+    }
     options.analysisPath = parser.value(analysisOption);
     options.recipePath = parser.value(recipeOption);
 
@@ -395,7 +431,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
                             .arg(options.videoPath));
         if (options.inputs.size() > 1)
             return fail(QStringLiteral("--video takes a single input."));
-        for (const QCommandLineOption *other : {&outputOption, &shapesOption, &analysisOption, &recipeOption})
+        for (const QCommandLineOption *other : {&outputOption, &shapesOption, &analysisOption, &recipeOption, &atOption})
             if (parser.isSet(*other))
                 return fail(QStringLiteral("--video is the only output; drop --%1.").arg(other->names().constLast()));
         if (options.transparent)

@@ -3,6 +3,7 @@
 #include "canvas/Recipe.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -24,6 +25,7 @@ struct RenderOptions {
     QString shapesPath;                // empty: not written
     QString analysisPath;              // empty: not written
     QString recipePath;                // empty: not written
+    std::optional<QPoint> at;          // a pixel of the picture whose shape is told on standard output
     // The recipe --from-recipe read; the input's SHA-256 must match its own.
     std::optional<Recipe> fromRecipe;
     QString fromRecipePath;            // the file it was read from, an input like the sounds

@@ -6,7 +6,9 @@
 #include "app/render/RenderOptions.h"
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
+#include "canvas/PicturePainter.h"
 #include "canvas/SafeFile.h"
+#include "canvas/ShapeHitTest.h"
 #include "sound/RegularFile.h"
 #include "video/VideoEncoder.h"
 #include "video/VideoWriter.h"
@@ -106,6 +108,20 @@ bool writeAnalysis(const FrequencyList &entries, const std::vector<double> &leve
     });
 }
 
+// The --at line: the topmost shape painted at that pixel of the picture, and where it came from.
+void printShapeAt(const RenderList &picture, const RenderOptions &options)
+{
+    const PicturePainter painter(options.size.width(), options.size.height(), options.zoom, options.center);
+    ShapeHitTest hits(painter);
+    const RenderList::View records = picture.view();
+    const std::optional<int> position = hits.topmostAt(records, *options.at);
+    const ShapeRecord *record = position ? records.get(*position) : nullptr;
+    const QByteArray line =
+        originLine(*options.at, position, record, record ? picture.origin(*record) : std::nullopt);
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
 QString cannotSave(const QString &path)
 {
     return QStringLiteral("The file %1 could not be saved.").arg(path);
@@ -190,6 +206,8 @@ bool renderInput(const RenderOptions &options, int i)
         report(cannotSave(options.analysisPath));
         ok = false;
     }
+    if (options.at)
+        printShapeAt(job.picture(), options);
     return ok;
 }
 

@@ -64,3 +64,20 @@ void DialogReplies::reply(QWidget *window)
             guard->close();
     }
 }
+
+QStringList openNotices(const QWidget &window)
+{
+    QStringList notices;
+    for (QMessageBox *box : window.findChildren<QMessageBox *>())
+        if (box->isVisible() && !box->isModal())
+            notices << box->windowTitle() + QLatin1Char('|') + box->text();
+    return notices;
+}
+
+void closeNotices(const QWidget &window)
+{
+    for (QMessageBox *box : window.findChildren<QMessageBox *>())
+        if (!box->isModal())
+            box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -45,3 +45,10 @@ private:
 
     std::function<void(QWidget *)> answer;
 };
+
+// The message boxes open over `window` without blocking it (those DialogReplies does not answer),
+// oldest first, as "title|text".
+QStringList openNotices(const QWidget &window);
+
+// Closes them (they delete themselves on close).
+void closeNotices(const QWidget &window);
