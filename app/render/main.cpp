@@ -31,15 +31,31 @@ void printTo(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// The text with its control characters written out (a line feed as \n, others as \xHH), so a
+// file name holding one cannot break a message over two lines or move the cursor.
+QString oneLine(const QString &text)
+{
+    QString line;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n'))
+            line += QLatin1String("\\n");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            line += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            line += c;
+    }
+    return line;
+}
+
 void report(const QString &message)
 {
-    printTo(stderr, message + QLatin1Char('\n'));
+    printTo(stderr, oneLine(message) + QLatin1Char('\n'));
 }
 
 // The progress of one input on one terminal line, shown only when stderr is a terminal.
 class ProgressLine {
 public:
-    explicit ProgressLine(QString label) : shown(isatty(STDERR_FILENO) == 1), name(std::move(label))
+    explicit ProgressLine(const QString &label) : shown(isatty(STDERR_FILENO) == 1), name(oneLine(label))
     {
         if (shown)
             printTo(stderr, QStringLiteral("\r%1: analysing").arg(name));
@@ -120,20 +136,30 @@ bool writeRecipe(const Recipe &recipe, const QString &path)
     });
 }
 
+// The input's SHA-256; with a recipe it must be the recipe's, before anything is drawn. None,
+// the reason reported, when the input cannot be read or does not match.
+std::optional<QByteArray> checkedSha256(const RenderOptions &options, const QString &input)
+{
+    const std::optional<QByteArray> sha256 = regularFileSha256(input);
+    if (!sha256) {
+        report(QStringLiteral("The file %1 could not be loaded.").arg(input));
+        return std::nullopt;
+    }
+    if (options.fromRecipe && *sha256 != options.fromRecipe->sha256) {
+        report(QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input));
+        return std::nullopt;
+    }
+    return sha256;
+}
+
 // Renders input i and writes its outputs; false when anything failed, each failure reported.
 bool renderInput(const RenderOptions &options, int i)
 {
     const QString &input = options.inputs[i];
-    // The hash goes into the recipe; a recipe's input must match it before anything is drawn.
-    const std::optional<QByteArray> sha256 = regularFileSha256(input);
-    if (!sha256) {
-        report(QStringLiteral("The file %1 could not be loaded.").arg(input));
+    // The hash goes into the recipe.
+    const std::optional<QByteArray> sha256 = checkedSha256(options, input);
+    if (!sha256)
         return false;
-    }
-    if (options.fromRecipe && *sha256 != options.fromRecipe->sha256) {
-        report(QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input));
-        return false;
-    }
     ProgressLine progress(options.inputs.size() > 1
                               ? QStringLiteral("[%1/%2] %3").arg(i + 1).arg(options.inputs.size()).arg(input)
                               : input);
@@ -191,6 +217,8 @@ bool renderInput(const RenderOptions &options, int i)
 int renderVideo(const RenderOptions &options)
 {
     const QString &input = options.inputs.constFirst();
+    if (options.fromRecipe && !checkedSha256(options, input))
+        return 1;
     ProgressLine progress(input);
     VideoWriter::Settings settings;
     settings.algorithm = options.algorithm;
@@ -245,11 +273,12 @@ void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &messag
 
 int main(int argc, char *argv[])
 {
+    removeTemporariesOnSignals();
     qInstallMessageHandler(qtMessage);
     VideoEncoder::silenceLibraryLog();
-    // Painting needs a GUI application but no screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Painting needs a GUI application but never a screen: whatever platform the surroundings
+    // name (xcb or wayland without a display would abort), the renderer paints offscreen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sonoquill-render"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SONOQUILL_VERSION));
@@ -269,7 +298,7 @@ int main(int argc, char *argv[])
         printTo(stdout, formatListing());
         return 0;
     case ParsedCommand::UsageError:
-        printTo(stderr, command.text);
+        printTo(stderr, oneLine(command.text.chopped(1)) + QLatin1Char('\n'));
         return 2;
     case ParsedCommand::Refused:
         report(command.text);
