@@ -5,6 +5,7 @@
 #include "canvas/SafeFile.h"
 #include "canvas/SvgStream.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>

@@ -1,5 +1,6 @@
 #include "canvas/ShapeHitTest.h"
 
+#include "canvas/PictureSurface.h"
 #include "canvas/RiemannFill.h"
 
 #include <QPainter>
@@ -134,7 +135,8 @@ bool ShapeHitTest::paintedAt(QPainter &qp, const ShapeRecord &record, QPoint pix
     qp.setCompositionMode(QPainter::CompositionMode_SourceOver);
     qp.setBrush(Qt::NoBrush);
     qp.translate(strokeReach - pixel.x(), strokeReach - pixel.y());
-    painter.renderRecord(qp, record);
+    QPainterSurface surface(qp);
+    painter.renderRecord(surface, record);
     // Read while the painter is still open: the raster engine draws straight into the image.
     if (!isStroke(record))
         return qAlpha(probe.pixel(strokeReach, strokeReach)) != 0;

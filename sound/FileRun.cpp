@@ -42,9 +42,10 @@ void FileRun::dotheplay(bool playmusic)
     // may be abandoned.
     const SoundAnalysis analysis =
         analyseSoundFile(params.path, params.chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads);
+    // The window's runs take WAV files it has checked, so the one message it shows for a file that
+    // cannot be read serves here too, whether the playback or the analysis meets it first.
     if (analysis.outcome == AnalysisOutcome::Unreadable)
-        fail(analysis.reason.isEmpty() ? cannotLoad
-                                       : QStringLiteral("The file %1 could not be loaded: %2.").arg(params.path, analysis.reason));
+        fail(cannotLoad);
     if (analysis.damagedAt)
         warn(damageWarning(params.path, *analysis.damagedAt));
     if (analysis.outcome != AnalysisOutcome::Done || stopRequested()) {

@@ -114,7 +114,11 @@ std::optional<QChar> mnemonicOf(const QString &text)
 
 // Checks one menu (or the menu bar) and its submenus: every item that is not one of `original`
 // has a letter no other item of the menu uses; the original items keep theirs, shared or not.
-void checkAddedLetters(const QString &where, const QList<QAction *> &items, const QStringList &original)
+// Every added command of a menu has a letter of its own there. The items of an added submenu
+// (names read from the system, such as the sound server's inputs) need no letter, but one they
+// have is still unique in that submenu.
+void checkAddedLetters(const QString &where, const QList<QAction *> &items, const QStringList &original,
+                       bool lettersRequired = true)
 {
     for (QAction *item : items) {
         if (item->isSeparator())
@@ -122,16 +126,17 @@ void checkAddedLetters(const QString &where, const QList<QAction *> &items, cons
         if (original.contains(item->text()))
             continue;
         if (item->menu())
-            checkAddedLetters(where + QStringLiteral(" > ") + item->text(), item->menu()->actions(), {});
+            checkAddedLetters(where + QStringLiteral(" > ") + item->text(), item->menu()->actions(), {}, false);
         const std::optional<QChar> letter = mnemonicOf(item->text());
         const QString name = where + QStringLiteral(" > ") + item->text();
-        QVERIFY2(letter, qPrintable(name + QStringLiteral(" has no mnemonic letter")));
+        QVERIFY2(letter || !lettersRequired, qPrintable(name + QStringLiteral(" has no mnemonic letter")));
+        if (!letter)
+            continue;
         for (QAction *other : items)
             QVERIFY2(other == item || other->isSeparator() || mnemonicOf(other->text()) != letter,
                      qPrintable(name + QStringLiteral(" shares its letter with ") + other->text()));
     }
 }
-
 
 QToolBar *theToolBar(Sonoquill &w)
 {
