@@ -746,11 +746,16 @@ void TestRenderCommand::failures_data()
     usage("image named like its input", {"-o", "%dir/dots.wav", "%dots"},
           "%dir/dots.wav does not end in the suffix of a picture format (png, jpg, bmp, svg, pdf).");
 
+    usage("no jobs", {"-j", "0", "%dots"}, "-j takes a whole number from 1 to 1024, not \"0\".");
+    usage("jobs not a number", {"--jobs", "many", "%dots"}, "-j takes a whole number from 1 to 1024, not \"many\".");
+    usage("status without a path", {"--status=", "%dots"}, "--status needs a path.");
+    usage("shapes of a folder", {"--shapes", "%dir/s.jsonl", "%dir"}, "--shapes takes a single input.");
+    usage("video of a folder", {"--video", "%dir/v.mp4", "%dir"}, "--video takes a single input.");
+
     QTest::newRow("input not a WAV file")
         << QStringList{"%text"} << 1 << QStringLiteral("The file %text could not be loaded.");
     QTest::newRow("input missing") << QStringList{"%dir/missing.wav"} << 1
                                    << QStringLiteral("The file %dir/missing.wav could not be loaded.");
-    QTest::newRow("input a folder") << QStringList{"%dir"} << 1 << QStringLiteral("The file %dir could not be loaded.");
     QTest::newRow("image in a missing folder")
         << QStringList{"-c", "1024", "-o", "%dir/no/such/picture.png", "%dots"} << 1
         << QStringLiteral("The file %dir/no/such/picture.png could not be saved.");
@@ -813,8 +818,10 @@ void TestRenderCommand::failedRunKeepsEarlierImage()
 void TestRenderCommand::specialInputs_data()
 {
     QTest::addColumn<QString>("kind");
+    // A folder stands for the sound files under it (see the folder tests).
     for (const QString &kind : specialFileKinds())
-        QTest::newRow(qPrintable(kind)) << kind;
+        if (kind != QLatin1String("folder"))
+            QTest::newRow(qPrintable(kind)) << kind;
 }
 
 // An input that is no regular file is refused at once with the one-line message; the inputs

@@ -1,5 +1,7 @@
 #include "app/render/RenderOptions.h"
 
+#include "app/render/BatchInputs.h"
+
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
 #include "canvas/ViewWindow.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +64,17 @@ const char *description =
     "rendered), when a recipe could not be read, when a video encoder is missing, or when an output\n"
     "would overwrite an input or another output (then nothing is rendered); 2 for a usage error: an\n"
     "option, its value or the number of inputs not understood. Every failure is told in one line on\n"
-    "standard error.";
+    "standard error.\n"
+    "\n"
+    "Folders: a folder among the inputs stands for the WAV files under it at any depth (links\n"
+    "followed, each folder once; other files passed over), and their images mirror the tree under\n"
+    "the output folder: Artist/Album/03 Song.wav gives OUT/Artist/Album/03 Song.png. Found files whose\n"
+    "images would be one file fail each with a line naming the others, before anything is rendered;\n"
+    "the rest are rendered. -j renders that many inputs at once (default: one per core); the\n"
+    "pictures are the same whatever the number. SIGINT and SIGTERM stop the start of new inputs;\n"
+    "those under way are finished, and the exit status is 130 or 143. With a folder or any of -j and\n"
+    "--status the run ends with one summary line, and --status writes one JSON Lines record per\n"
+    "input as it ends: input, output, outcome (rendered, kept, failed), reason, seconds.";
 
 struct Failure {
     QString reason;
@@ -151,9 +164,9 @@ QString recipeInput(const QString &recipeFile, const QString &source)
 }
 
 // Decides where each input's image goes; a reason when that can't work.
-std::optional<Failure> planImages(RenderOptions &options, const QString &output, bool outputGiven)
+std::optional<Failure> planImages(RenderOptions &options, const QString &output, bool outputGiven, bool foldersGiven)
 {
-    const bool toFolder = outputGiven && (options.inputs.size() > 1 || QFileInfo(output).isDir() ||
+    const bool toFolder = outputGiven && (options.inputs.size() > 1 || foldersGiven || QFileInfo(output).isDir() ||
                                           output.endsWith(QLatin1Char('/')));
     if (outputGiven && !toFolder) {
         if (!pictureFormatForPath(output))
@@ -164,9 +177,12 @@ std::optional<Failure> planImages(RenderOptions &options, const QString &output,
         const QDir folder(outputGiven ? output : QStringLiteral("."));
         if (outputGiven)
             options.outputFolder = output;
-        for (const QString &input : options.inputs) {
-            const QString name = QFileInfo(input).completeBaseName() + QStringLiteral(".png");
-            options.images << (outputGiven ? folder.filePath(name) : name);
+        for (int i = 0; i < options.inputs.size(); ++i) {
+            const QString name = QFileInfo(options.inputs[i]).completeBaseName() + QStringLiteral(".png");
+            if (!options.walkedFrom[i].isEmpty())
+                options.images << mirroredImage(options.outputFolder, inputKey(options, i));
+            else
+                options.images << (outputGiven ? folder.filePath(name) : name);
         }
     }
 
@@ -236,6 +252,12 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption crfOption(QStringLiteral("crf"),
                                        QStringLiteral("Video quality, 0 (best) to 51. Default 23."),
                                        QStringLiteral("N"));
+    const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")},
+                                        QStringLiteral("Inputs rendered at once, 1 to 1024. Default: one per core."),
+                                        QStringLiteral("N"));
+    const QCommandLineOption statusOption(
+        QStringLiteral("status"), QStringLiteral("Write one JSON Lines record per input as it ends."),
+        QStringLiteral("FILE"));
     const QCommandLineOption listOption(QStringLiteral("list-algorithms"),
                                         QStringLiteral("List the algorithms with their chunk sizes and exit."));
     const QCommandLineOption listFormatsOption(QStringLiteral("list-formats"),
@@ -244,9 +266,11 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addOptions({algorithmOption, chunkOption, outputOption, sizeOption, zoomOption, centerOption,
                        backgroundOption, transparentOption, seedOption, shapesOption, analysisOption, recipeOption,
-                       fromRecipeOption, videoOption, fpsOption, crfOption, listOption, listFormatsOption});
-    parser.addPositionalArgument(QStringLiteral("INPUT.wav"), QStringLiteral("The WAV files to render."),
-                                 QStringLiteral("INPUT.wav [INPUT.wav ...]"));
+                       fromRecipeOption, videoOption, fpsOption, crfOption, jobsOption, statusOption, listOption,
+                       listFormatsOption});
+    parser.addPositionalArgument(QStringLiteral("INPUT"),
+                                 QStringLiteral("The WAV files to render, and folders holding them."),
+                                 QStringLiteral("INPUT [INPUT ...]"));
 
     ParsedCommand command;
     const auto fail = [&](const QString &reason) {
@@ -278,9 +302,10 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
 
     RenderOptions &options = command.options;
     options.inputs = parser.positionalArguments();
+    const bool foldersGiven = expandFolderInputs(options);
     if (parser.isSet(fromRecipeOption)) {
         const QString file = parser.value(fromRecipeOption);
-        if (options.inputs.size() > 1)
+        if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--from-recipe takes a single input."));
         QString reason;
         options.fromRecipe = Recipe::read(file, &reason);
@@ -302,8 +327,23 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         if (options.inputs.isEmpty())
             options.inputs << recipeInput(file, recipe.source);
     }
-    if (options.inputs.isEmpty())
+    if (parser.positionalArguments().isEmpty() && options.inputs.isEmpty())
         return fail(QStringLiteral("No input file given."));
+    options.walkedFrom.reserve(options.inputs.size());
+    while (options.walkedFrom.size() < options.inputs.size())
+        options.walkedFrom << QString();
+
+    options.jobs = QThread::idealThreadCount();
+    if (parser.isSet(jobsOption)) {
+        const std::optional<int> jobs = parseBounded(parser.value(jobsOption), 1, 1024);
+        if (!jobs)
+            return fail(QStringLiteral("-j takes a whole number from 1 to 1024, not \"%1\".").arg(parser.value(jobsOption)));
+        options.jobs = *jobs;
+    }
+    if (parser.isSet(statusOption) && parser.value(statusOption).isEmpty())
+        return fail(QStringLiteral("--status needs a path."));
+    options.statusPath = parser.value(statusOption);
+    options.batch = foldersGiven || parser.isSet(jobsOption) || parser.isSet(statusOption);
 
     const AlgorithmInfo *algorithm = algorithmByNumber(options.algorithm);
     if (parser.isSet(algorithmOption)) {
@@ -372,7 +412,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         const QString name = listOutput->names().constFirst();
         if (parser.value(*listOutput).isEmpty())
             return fail(QStringLiteral("--%1 needs a path.").arg(name));
-        if (options.inputs.size() > 1)
+        if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--%1 takes a single input.").arg(name));
     }
     options.shapesPath = parser.value(shapesOption);
@@ -384,7 +424,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         if (!VideoEncoder::containerForPath(options.videoPath))
             return fail(QStringLiteral("--video takes a file ending in .mp4, .mkv or .webm, not \"%1\".")
                             .arg(options.videoPath));
-        if (options.inputs.size() > 1)
+        if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--video takes a single input."));
         for (const QCommandLineOption *other : {&outputOption, &shapesOption, &analysisOption, &recipeOption})
             if (parser.isSet(*other))
@@ -422,7 +462,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const bool outputGiven = parser.isSet(outputOption);
     if (outputGiven && parser.value(outputOption).isEmpty())
         return fail(QStringLiteral("-o needs a path."));
-    if (const std::optional<Failure> failure = planImages(options, parser.value(outputOption), outputGiven))
+    if (const std::optional<Failure> failure = planImages(options, parser.value(outputOption), outputGiven, foldersGiven))
         return fail(failure->reason);
     if (options.transparent)
         for (const QString &image : options.images)

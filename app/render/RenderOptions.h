@@ -35,6 +35,15 @@ struct RenderOptions {
     QStringList images;
     // The folder the images go into when -o names one (created before rendering), else empty.
     QString outputFolder;
+
+    // Per input: the folder argument it was found under, empty for a file named on its own.
+    QStringList walkedFrom;
+    // The folders that could not be read, one line each.
+    QStringList walkProblems;
+    int jobs = 1;       // inputs rendered at once, 1 to 1024; the number of cores unless -j gives it
+    QString statusPath; // --status: one JSON Lines record per input; empty: none
+    // A folder or a batch option given: the run ends with a summary line.
+    bool batch = false;
 };
 
 // What the command line asks the program to do.

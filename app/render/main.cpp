@@ -1,5 +1,7 @@
 // sonoquill-render: renders WAV files into pictures without a window.
 
+#include "app/render/BatchInputs.h"
+#include "app/render/BatchRun.h"
 #include "app/render/JsonLines.h"
 #include "app/render/OutputCheck.h"
 #include "app/render/RenderJob.h"
@@ -36,7 +38,7 @@ void report(const QString &message)
 // The progress of one input on one terminal line, shown only when stderr is a terminal.
 class ProgressLine {
 public:
-    explicit ProgressLine(QString label) : shown(isatty(STDERR_FILENO) == 1), name(std::move(label))
+    ProgressLine(QString label, bool wanted) : shown(wanted && isatty(STDERR_FILENO) == 1), name(std::move(label))
     {
         if (shown)
             printTo(stderr, QStringLiteral("\r%1: analysing").arg(name));
@@ -103,32 +105,30 @@ bool writeRecipe(const Recipe &recipe, const QString &path)
     });
 }
 
-// Renders input i and writes its outputs; false when anything failed, each failure reported.
-bool renderInput(const RenderOptions &options, int i)
+InputOutcome failed(const QString &reason)
+{
+    return {InputOutcome::Failed, {reason}};
+}
+
+// Renders input i and writes its outputs, on any thread: everything it changes is its own.
+InputOutcome renderInput(const RenderOptions &options, int i)
 {
     const QString &input = options.inputs[i];
     // The hash goes into the recipe; a recipe's input must match it before anything is drawn.
     const std::optional<QByteArray> sha256 = regularFileSha256(input);
-    if (!sha256) {
-        report(QStringLiteral("The file %1 could not be loaded.").arg(input));
-        return false;
-    }
-    if (options.fromRecipe && *sha256 != options.fromRecipe->sha256) {
-        report(QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input));
-        return false;
-    }
-    ProgressLine progress(options.inputs.size() > 1
-                              ? QStringLiteral("[%1/%2] %3").arg(i + 1).arg(options.inputs.size()).arg(input)
-                              : input);
+    if (!sha256)
+        return failed(QStringLiteral("The file %1 could not be loaded.").arg(input));
+    if (options.fromRecipe && *sha256 != options.fromRecipe->sha256)
+        return failed(QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input));
+    // With several inputs the batch draws one line for them all.
+    ProgressLine progress(input, options.inputs.size() == 1 && !options.batch);
     RenderJob job({options.algorithm, options.chunkSize, options.seed},
                   [&progress](int drawn, int chunks) { progress.update(drawn, chunks, QStringLiteral("drawing")); });
     QString error;
     const bool rendered = job.run(input, &error);
     progress.finish(rendered);
-    if (!rendered) {
-        report(error);
-        return false;
-    }
+    if (!rendered)
+        return failed(error);
 
     Recipe recipe;
     recipe.source = QFileInfo(input).fileName();
@@ -144,33 +144,29 @@ bool renderInput(const RenderOptions &options, int i)
     recipe.transparent = options.transparent;
     recipe.version = QStringLiteral(SONOQUILL_VERSION);
 
-    bool ok = true;
+    QStringList failures;
     const PictureView view{options.size, options.zoom, options.center, options.background, options.transparent};
     const QString &image = options.images[i];
+    // A mirrored tree's folders are made as their images come; a file named on its own keeps its folder as it is.
+    const QString folder = QFileInfo(image).path();
+    if (!options.walkedFrom[i].isEmpty() && !QDir().mkpath(folder))
+        return failed(QStringLiteral("The folder %1 could not be created.").arg(folder));
     const ExportOutcome outcome = exportPicture(job.picture(), view, pictureFormatForPath(image)->format, image, recipe);
-    if (outcome.status != ExportOutcome::Written) {
-        report(outcome.reason.isEmpty() ? cannotSave(image) : outcome.reason);
-        ok = false;
-    }
-    if (!options.recipePath.isEmpty() && !writeRecipe(recipe, options.recipePath)) {
-        report(cannotSave(options.recipePath));
-        ok = false;
-    }
-    if (!options.shapesPath.isEmpty() && !writeShapes(job.picture(), options.shapesPath)) {
-        report(cannotSave(options.shapesPath));
-        ok = false;
-    }
-    if (!options.analysisPath.isEmpty() && !writeAnalysis(job.frequencies(), job.levels(), options.analysisPath)) {
-        report(cannotSave(options.analysisPath));
-        ok = false;
-    }
-    return ok;
+    if (outcome.status != ExportOutcome::Written)
+        failures << (outcome.reason.isEmpty() ? cannotSave(image) : outcome.reason);
+    if (!options.recipePath.isEmpty() && !writeRecipe(recipe, options.recipePath))
+        failures << cannotSave(options.recipePath);
+    if (!options.shapesPath.isEmpty() && !writeShapes(job.picture(), options.shapesPath))
+        failures << cannotSave(options.shapesPath);
+    if (!options.analysisPath.isEmpty() && !writeAnalysis(job.frequencies(), job.levels(), options.analysisPath))
+        failures << cannotSave(options.analysisPath);
+    return {failures.isEmpty() ? InputOutcome::Rendered : InputOutcome::Failed, failures};
 }
 
 int renderVideo(const RenderOptions &options)
 {
     const QString &input = options.inputs.constFirst();
-    ProgressLine progress(input);
+    ProgressLine progress(input, true);
     VideoWriter::Settings settings;
     settings.algorithm = options.algorithm;
     settings.chunkSize = options.chunkSize;
@@ -194,7 +190,8 @@ int renderVideo(const RenderOptions &options)
 
 int renderAll(const RenderOptions &options)
 {
-    if (const std::optional<QString> overwrite = findOverwrite(options)) {
+    const std::vector<QString> clashes = findImageClashes(options);
+    if (const std::optional<QString> overwrite = findOverwrite(withoutClashes(options, clashes))) {
         report(*overwrite);
         return 1;
     }
@@ -204,10 +201,7 @@ int renderAll(const RenderOptions &options)
         report(QStringLiteral("The folder %1 could not be created.").arg(options.outputFolder));
         return 1;
     }
-    bool ok = true;
-    for (int i = 0; i < options.inputs.size(); ++i)
-        ok = renderInput(options, i) && ok;
-    return ok ? 0 : 1;
+    return runBatch(options, clashes, [&options](int i) { return renderInput(options, i); });
 }
 
 // Qt's notes about the surroundings of a run without a screen (no runtime folder, no fonts

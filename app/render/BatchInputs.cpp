@@ -1,0 +1,134 @@
+#include "app/render/BatchInputs.h"
+
+#include "app/render/OutputCheck.h"
+#include "sound/WavFrameReader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+void walkInto(const QString &folder, QSet<QString> &walked, FolderWalk &walk)
+{
+    const QFileInfo info(folder);
+    if (walked.contains(info.canonicalFilePath()))
+        return;
+    walked.insert(info.canonicalFilePath());
+    const QDir dir(folder);
+    if (!info.isReadable() || !info.isExecutable() || !dir.isReadable()) {
+        walk.problems << QStringLiteral("The folder %1 could not be read.").arg(folder);
+        return;
+    }
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const QString path = dir.filePath(entry.fileName());
+        if (entry.isDir())
+            walkInto(path, walked, walk);
+        else if (entry.isFile() && isSoundInput(path))
+            walk.files << path;
+    }
+}
+
+} // namespace
+
+bool isSoundInput(const QString &path)
+{
+    WavFrameReader reader;
+    return reader.open(path);
+}
+
+FolderWalk walkFolder(const QString &folder)
+{
+    FolderWalk walk;
+    QSet<QString> walked;
+    walkInto(folder, walked, walk);
+    return walk;
+}
+
+bool expandFolderInputs(RenderOptions &options)
+{
+    bool folders = false;
+    QStringList inputs;
+    QStringList walkedFrom;
+    for (const QString &input : options.inputs) {
+        if (!QFileInfo(input).isDir()) {
+            inputs << input;
+            walkedFrom << QString();
+            continue;
+        }
+        folders = true;
+        const FolderWalk walk = walkFolder(input);
+        for (const QString &file : walk.files) {
+            inputs << file;
+            walkedFrom << input;
+        }
+        options.walkProblems << walk.problems;
+    }
+    options.inputs = inputs;
+    options.walkedFrom = walkedFrom;
+    return folders;
+}
+
+QString inputKey(const RenderOptions &options, int i)
+{
+    const QString &folder = options.walkedFrom.value(i);
+    if (folder.isEmpty())
+        return options.inputs[i];
+    // A relative name is taken as already relative to the folder; both are made absolute first.
+    return QDir(QFileInfo(folder).absoluteFilePath()).relativeFilePath(QFileInfo(options.inputs[i]).absoluteFilePath());
+}
+
+QString mirroredImage(const QString &outputFolder, const QString &relativeInput)
+{
+    const QFileInfo input(relativeInput);
+    const QString name = input.completeBaseName() + QStringLiteral(".png");
+    const QString relative = input.path() == QLatin1String(".") ? name : input.path() + QLatin1Char('/') + name;
+    return outputFolder.isEmpty() ? relative : QDir(outputFolder).filePath(relative);
+}
+
+std::vector<QString> findImageClashes(const RenderOptions &options)
+{
+    QHash<QString, std::vector<int>> byTarget;
+    std::vector<QString> targets;
+    for (int i = 0; i < options.images.size(); ++i) {
+        targets.push_back(canonicalTarget(options.images[i]));
+        byTarget[targets.back()].push_back(i);
+    }
+    // A video has no image: nothing clashes.
+    std::vector<QString> reasons(static_cast<size_t>(options.inputs.size()));
+    for (int i = 0; i < options.images.size(); ++i) {
+        const std::vector<int> &group = byTarget[targets[static_cast<size_t>(i)]];
+        bool walked = false;
+        for (int j : group)
+            walked = walked || !options.walkedFrom.value(j).isEmpty();
+        if (group.size() < 2 || !walked)
+            continue;
+        QStringList others;
+        for (int j : group)
+            if (j != i)
+                others << options.inputs[j];
+        reasons[static_cast<size_t>(i)] = QStringLiteral("The file %1 would give the same output %2 as %3.")
+                                              .arg(options.inputs[i], options.images[i], others.join(QStringLiteral(", ")));
+    }
+    return reasons;
+}
+
+RenderOptions withoutClashes(const RenderOptions &options, const std::vector<QString> &clashes)
+{
+    RenderOptions rest = options;
+    rest.inputs.clear();
+    rest.images.clear();
+    rest.walkedFrom.clear();
+    for (int i = 0; i < options.inputs.size(); ++i) {
+        if (!clashes[static_cast<size_t>(i)].isEmpty())
+            continue;
+        rest.inputs << options.inputs[i];
+        if (i < options.images.size())
+            rest.images << options.images[i];
+        rest.walkedFrom << options.walkedFrom[i];
+    }
+    return rest;
+}
