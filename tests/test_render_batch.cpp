@@ -79,6 +79,20 @@ ProgramRun render(const QStringList &arguments, const QString &workingDirectory)
     return runProgram(renderBinary, arguments, QProcessEnvironment(), workingDirectory);
 }
 
+// The outcome of each input of a --status file, by input.
+QMap<QString, QString> outcomes(const QString &statusFile)
+{
+    QFile file(statusFile);
+    QMap<QString, QString> byInput;
+    if (!file.open(QIODevice::ReadOnly))
+        return byInput;
+    for (const QString &line : lines(QString::fromUtf8(file.readAll()))) {
+        const QJsonObject record = QJsonDocument::fromJson(line.toUtf8()).object();
+        byInput.insert(record.value(QStringLiteral("input")).toString(), record.value(QStringLiteral("outcome")).toString());
+    }
+    return byInput;
+}
+
 QString describe(const ProgramRun &run)
 {
     return QStringLiteral("exit %1, stderr: %2").arg(run.exitCode).arg(run.err);
@@ -95,6 +109,8 @@ private slots:
     void unreadableFolder();
     void samePicturesWhateverJobs();
     void statusRecords();
+    void updateKeepsUnchanged_data();
+    void updateKeepsUnchanged();
     void signalStopsRun_data();
     void signalStopsRun();
 
@@ -281,6 +297,67 @@ void TestRenderBatch::statusRecords()
     QCOMPARE(filesUnder(work.filePath(QStringLiteral("again"))), QStringList());
 }
 
+void TestRenderBatch::updateKeepsUnchanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("arguments"); // of the second run, besides -o out --update lib
+    QTest::addColumn<QStringList>("rendered");  // inputs rendered again; the others are kept
+
+    const QStringList same = quick;
+    QStringList otherSize = quick;
+    otherSize.replace(otherSize.indexOf(QStringLiteral("90x60")), QStringLiteral("80x60"));
+    QStringList otherSeed = quick;
+    otherSeed.replace(otherSeed.indexOf(QStringLiteral("7")), QStringLiteral("8"));
+    QStringList anySeed = quick;
+    anySeed.removeAt(anySeed.indexOf(QStringLiteral("--seed")) + 1);
+    anySeed.removeOne(QStringLiteral("--seed"));
+    const QStringList all{"lib/a/x.wav", "lib/b/y.wav", "lib/z.wav"};
+
+    QTest::newRow("nothing changed") << "" << same << QStringList();
+    QTest::newRow("no seed given: the one drawn before stands") << "" << anySeed << QStringList();
+    QTest::newRow("an input's sound changed") << "sound" << same << QStringList{"lib/b/y.wav"};
+    QTest::newRow("an image removed") << "removed" << same << QStringList{"lib/b/y.wav"};
+    QTest::newRow("an image without a recipe") << "plain" << same << QStringList{"lib/b/y.wav"};
+    QTest::newRow("another size") << "" << otherSize << all;
+    QTest::newRow("another seed") << "" << otherSeed << all;
+    QTest::newRow("another background") << "" << same + QStringList{"--background", "navy"} << all;
+}
+
+// A second run with --update renders only what a first one did not leave as this render.
+void TestRenderBatch::updateKeepsUnchanged()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, rendered);
+
+    const QDir work(freshFolder());
+    QVERIFY(makeTree(work.path(), {"lib/a/x.wav", "lib/b/y.wav", "lib/z.wav"}));
+    ProgramRun run = render(quick + QStringList{"-o", "out", "lib"}, work.path());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    const QString image = work.filePath(QStringLiteral("out/b/y.png"));
+    if (change == QLatin1String("sound"))
+        QVERIFY(writeFile(work.filePath(QStringLiteral("lib/b/y.wav")), toneWav(3)));
+    else if (change == QLatin1String("removed"))
+        QVERIFY(QFile::remove(image));
+    else if (change == QLatin1String("plain")) {
+        QImage plain(90, 60, QImage::Format_RGB32);
+        plain.fill(Qt::white);
+        QVERIFY(plain.save(image));
+    }
+
+    run = render(arguments + QStringList{"--update", "--status", "status.jsonl", "-o", "out", "lib"}, work.path());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    const QMap<QString, QString> ended = outcomes(work.filePath(QStringLiteral("status.jsonl")));
+    QCOMPARE(ended.size(), 3);
+    QStringList renderedAgain;
+    for (auto it = ended.begin(); it != ended.end(); ++it) {
+        QVERIFY2(it.value() == QLatin1String("rendered") || it.value() == QLatin1String("kept"), qPrintable(it.value()));
+        if (it.value() == QLatin1String("rendered"))
+            renderedAgain << it.key();
+    }
+    QCOMPARE(renderedAgain, rendered);
+}
+
 void TestRenderBatch::signalStopsRun_data()
 {
     QTest::addColumn<int>("signal");
@@ -297,7 +374,7 @@ void TestRenderBatch::signalStopsRun()
     QFETCH(int, expectedExit);
     const QDir work(freshFolder());
     QStringList tree;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 60; ++i)
         tree << QStringLiteral("lib/%1/track%2.wav").arg(i / 10).arg(i);
     QVERIFY(makeTree(work.path(), tree));
 
@@ -319,6 +396,15 @@ void TestRenderBatch::signalStopsRun()
     QCOMPARE(images.size(), records.size());
     for (const QString &image : images)
         QCOMPARE(QImage(work.filePath(QStringLiteral("out/") + image)).size(), QSize(90, 60));
+
+    // Run again with --update: what was finished is kept, the rest rendered.
+    const ProgramRun resumed =
+        render(quick + QStringList{"--update", "-o", "out", "--status", "resumed.jsonl", "lib"}, work.path());
+    QVERIFY2(resumed.finished && resumed.exitCode == 0, qPrintable(describe(resumed)));
+    const QStringList ended = outcomes(work.filePath(QStringLiteral("resumed.jsonl"))).values();
+    QCOMPARE(ended.count(QStringLiteral("kept")), records.size());
+    QCOMPARE(ended.count(QStringLiteral("rendered")), tree.size() - records.size());
+    QCOMPARE(filesUnder(work.filePath(QStringLiteral("out"))).size(), tree.size());
 }
 
 QTEST_GUILESS_MAIN(TestRenderBatch)

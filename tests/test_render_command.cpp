@@ -750,6 +750,8 @@ void TestRenderCommand::failures_data()
     usage("jobs not a number", {"--jobs", "many", "%dots"}, "-j takes a whole number from 1 to 1024, not \"many\".");
     usage("status without a path", {"--status=", "%dots"}, "--status needs a path.");
     usage("shapes of a folder", {"--shapes", "%dir/s.jsonl", "%dir"}, "--shapes takes a single input.");
+    usage("update with shapes", {"--update", "--shapes", "%dir/s.jsonl", "%dots"},
+          "--update keeps images only; drop --shapes.");
     usage("video of a folder", {"--video", "%dir/v.mp4", "%dir"}, "--video takes a single input.");
 
     QTest::newRow("input not a WAV file")

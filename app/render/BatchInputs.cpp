@@ -132,3 +132,13 @@ RenderOptions withoutClashes(const RenderOptions &options, const std::vector<QSt
     }
     return rest;
 }
+
+bool carriesRecipe(const QString &image, Recipe expected, std::optional<std::uint64_t> seed)
+{
+    QString error;
+    const std::optional<Recipe> found = QFileInfo(image).isFile() ? Recipe::read(image, &error) : std::nullopt;
+    if (!found)
+        return false;
+    expected.seed = seed ? *seed : found->seed;
+    return found->toJson() == expected.toJson();
+}

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 // Whether a file met while walking a folder is taken as an input. Other files are passed over
@@ -39,3 +41,8 @@ std::vector<QString> findImageClashes(const RenderOptions &options);
 
 // The options with the clashing inputs and their images left out, for the checks of the rest.
 RenderOptions withoutClashes(const RenderOptions &options, const std::vector<QString> &clashes);
+
+// Whether the picture at `image` carries the recipe of this very render: `expected` in every field,
+// the seed too when one is given (without one any seed is this render's). False when there is no
+// picture or it holds no recipe.
+bool carriesRecipe(const QString &image, Recipe expected, std::optional<std::uint64_t> seed);

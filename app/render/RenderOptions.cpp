@@ -71,10 +71,13 @@ const char *description =
     "the output folder: Artist/Album/03 Song.wav gives OUT/Artist/Album/03 Song.png. Found files whose\n"
     "images would be one file fail each with a line naming the others, before anything is rendered;\n"
     "the rest are rendered. -j renders that many inputs at once (default: one per core); the\n"
-    "pictures are the same whatever the number. SIGINT and SIGTERM stop the start of new inputs;\n"
-    "those under way are finished, and the exit status is 130 or 143. With a folder or any of -j and\n"
-    "--status the run ends with one summary line, and --status writes one JSON Lines record per\n"
-    "input as it ends: input, output, outcome (rendered, kept, failed), reason, seconds.";
+    "pictures are the same whatever the number. --update keeps an image that carries the recipe of\n"
+    "this very render (the input's SHA-256, every setting, the version; any seed unless --seed is\n"
+    "given) and renders the rest, so a run cut short is finished by running it again. SIGINT and\n"
+    "SIGTERM stop the start of new inputs; those under way are finished, and the exit status is 130\n"
+    "or 143. With a folder or any of -j, --update and --status the run ends with one summary line;\n"
+    "--status writes one JSON Lines record per input as it ends: input, output, outcome (rendered,\n"
+    "kept, failed), reason, seconds.";
 
 struct Failure {
     QString reason;
@@ -258,6 +261,9 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption statusOption(
         QStringLiteral("status"), QStringLiteral("Write one JSON Lines record per input as it ends."),
         QStringLiteral("FILE"));
+    const QCommandLineOption updateOption(
+        QStringLiteral("update"),
+        QStringLiteral("Keep an image that carries the recipe of this very render; render the others."));
     const QCommandLineOption listOption(QStringLiteral("list-algorithms"),
                                         QStringLiteral("List the algorithms with their chunk sizes and exit."));
     const QCommandLineOption listFormatsOption(QStringLiteral("list-formats"),
@@ -266,7 +272,8 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addOptions({algorithmOption, chunkOption, outputOption, sizeOption, zoomOption, centerOption,
                        backgroundOption, transparentOption, seedOption, shapesOption, analysisOption, recipeOption,
-                       fromRecipeOption, videoOption, fpsOption, crfOption, jobsOption, statusOption, listOption,
+                       fromRecipeOption, videoOption, fpsOption, crfOption, jobsOption, statusOption, updateOption,
+                       listOption,
                        listFormatsOption});
     parser.addPositionalArgument(QStringLiteral("INPUT"),
                                  QStringLiteral("The WAV files to render, and folders holding them."),
@@ -343,7 +350,8 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     if (parser.isSet(statusOption) && parser.value(statusOption).isEmpty())
         return fail(QStringLiteral("--status needs a path."));
     options.statusPath = parser.value(statusOption);
-    options.batch = foldersGiven || parser.isSet(jobsOption) || parser.isSet(statusOption);
+    options.update = parser.isSet(updateOption);
+    options.batch = foldersGiven || parser.isSet(jobsOption) || parser.isSet(statusOption) || options.update;
 
     const AlgorithmInfo *algorithm = algorithmByNumber(options.algorithm);
     if (parser.isSet(algorithmOption)) {
@@ -415,6 +423,9 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--%1 takes a single input.").arg(name));
     }
+    for (const QCommandLineOption *listOutput : {&shapesOption, &analysisOption, &recipeOption, &videoOption})
+        if (options.update && parser.isSet(*listOutput))
+            return fail(QStringLiteral("--update keeps images only; drop --%1.").arg(listOutput->names().constFirst()));
     options.shapesPath = parser.value(shapesOption);
     options.analysisPath = parser.value(analysisOption);
     options.recipePath = parser.value(recipeOption);

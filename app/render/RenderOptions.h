@@ -41,6 +41,7 @@ struct RenderOptions {
     // The folders that could not be read, one line each.
     QStringList walkProblems;
     int jobs = 1;       // inputs rendered at once, 1 to 1024; the number of cores unless -j gives it
+    bool update = false; // an image already carrying this render's recipe is kept
     QString statusPath; // --status: one JSON Lines record per input; empty: none
     // A folder or a batch option given: the run ends with a summary line.
     bool batch = false;

@@ -120,6 +120,21 @@ InputOutcome renderInput(const RenderOptions &options, int i)
         return failed(QStringLiteral("The file %1 could not be loaded.").arg(input));
     if (options.fromRecipe && *sha256 != options.fromRecipe->sha256)
         return failed(QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input));
+    Recipe recipe;
+    recipe.source = QFileInfo(input).fileName();
+    recipe.sha256 = *sha256;
+    recipe.algorithm = options.algorithm;
+    recipe.algorithmName = QLatin1String(algorithmByNumber(options.algorithm)->name);
+    recipe.chunkSize = options.chunkSize;
+    recipe.size = options.size;
+    recipe.zoom = options.zoom;
+    recipe.center = options.center;
+    recipe.background = options.background;
+    recipe.transparent = options.transparent;
+    recipe.version = QStringLiteral(SONOQUILL_VERSION);
+    if (options.update && carriesRecipe(options.images[i], recipe, options.seed))
+        return {InputOutcome::Kept, {}};
+
     // With several inputs the batch draws one line for them all.
     ProgressLine progress(input, options.inputs.size() == 1 && !options.batch);
     RenderJob job({options.algorithm, options.chunkSize, options.seed},
@@ -129,20 +144,7 @@ InputOutcome renderInput(const RenderOptions &options, int i)
     progress.finish(rendered);
     if (!rendered)
         return failed(error);
-
-    Recipe recipe;
-    recipe.source = QFileInfo(input).fileName();
-    recipe.sha256 = *sha256;
-    recipe.algorithm = options.algorithm;
-    recipe.algorithmName = QLatin1String(algorithmByNumber(options.algorithm)->name);
-    recipe.chunkSize = options.chunkSize;
     recipe.seed = job.seed();
-    recipe.size = options.size;
-    recipe.zoom = options.zoom;
-    recipe.center = options.center;
-    recipe.background = options.background;
-    recipe.transparent = options.transparent;
-    recipe.version = QStringLiteral(SONOQUILL_VERSION);
 
     QStringList failures;
     const PictureView view{options.size, options.zoom, options.center, options.background, options.transparent};
