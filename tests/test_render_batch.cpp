@@ -111,6 +111,8 @@ private slots:
     void statusRecords();
     void updateKeepsUnchanged_data();
     void updateKeepsUnchanged();
+    void shardsSplitTheRun_data();
+    void shardsSplitTheRun();
     void signalStopsRun_data();
     void signalStopsRun();
 
@@ -356,6 +358,65 @@ void TestRenderBatch::updateKeepsUnchanged()
             renderedAgain << it.key();
     }
     QCOMPARE(renderedAgain, rendered);
+}
+
+void TestRenderBatch::shardsSplitTheRun_data()
+{
+    QTest::addColumn<int>("shards");
+    QTest::newRow("one") << 1;
+    QTest::newRow("two") << 2;
+    QTest::newRow("three") << 3;
+    QTest::newRow("more shards than files") << 12;
+}
+
+// The shards of a run render every input exactly once between them, each image the one a whole run
+// gives; a file added later takes its own shard and moves no other file.
+void TestRenderBatch::shardsSplitTheRun()
+{
+    QFETCH(int, shards);
+    const QDir work(freshFolder());
+    QStringList tree;
+    for (int i = 0; i < 8; ++i)
+        tree << QStringLiteral("lib/%1/t%2.wav").arg(i % 3).arg(i);
+    tree.sort();
+    QVERIFY(makeTree(work.path(), tree));
+    ProgramRun run = render(quick + QStringList{"-o", "whole", "lib"}, work.path());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+
+    const auto renderShards = [&](const QString &output) {
+        QMap<QString, int> shardOf; // input → the shard that rendered it
+        for (int i = 0; i < shards; ++i) {
+            const QString status = work.filePath(QStringLiteral("%1-%2.jsonl").arg(output).arg(i));
+            const ProgramRun shard = render(
+                quick + QStringList{"--update", "-o", output, "--status", status, "--shard",
+                                    QStringLiteral("%1/%2").arg(i).arg(shards), "lib"},
+                work.path());
+            if (!shard.finished || shard.exitCode != 0)
+                qWarning("%s", qPrintable(describe(shard)));
+            const QMap<QString, QString> ended = outcomes(status);
+            for (auto it = ended.begin(); it != ended.end(); ++it) {
+                if (shardOf.contains(it.key()))
+                    qWarning("%s is in two shards", qPrintable(it.key()));
+                shardOf.insert(it.key(), i);
+            }
+        }
+        return shardOf;
+    };
+    const QMap<QString, int> before = renderShards(QStringLiteral("split"));
+    QCOMPARE(before.keys(), tree);
+    const QList<int> used = before.values();
+    if (shards <= 3) // these eight paths fall into every one of up to three shards
+        QCOMPARE(QSet<int>(used.begin(), used.end()).size(), shards);
+    for (const QString &input : tree) {
+        const QString image = QString(input).replace(QLatin1String("lib/"), QString()).replace(QLatin1String(".wav"), QLatin1String(".png"));
+        QCOMPARE(QImage(work.filePath(QStringLiteral("split/") + image)), QImage(work.filePath(QStringLiteral("whole/") + image)));
+    }
+
+    QVERIFY(makeTree(work.path(), {"lib/new/added.wav"}));
+    const QMap<QString, int> after = renderShards(QStringLiteral("grown"));
+    QCOMPARE(after.size(), tree.size() + 1);
+    for (const QString &input : tree)
+        QCOMPARE(after.value(input), before.value(input));
 }
 
 void TestRenderBatch::signalStopsRun_data()

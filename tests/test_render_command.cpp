@@ -752,6 +752,10 @@ void TestRenderCommand::failures_data()
     usage("shapes of a folder", {"--shapes", "%dir/s.jsonl", "%dir"}, "--shapes takes a single input.");
     usage("update with shapes", {"--update", "--shapes", "%dir/s.jsonl", "%dots"},
           "--update keeps images only; drop --shapes.");
+    for (const char *shard : {"3/3", "1/0", "-1/2", "1/2/3", "one/two"})
+        QTest::newRow(qPrintable(QStringLiteral("shard %1").arg(QLatin1String(shard))))
+            << QStringList{"--shard", shard, "%dots"} << 2
+            << QStringLiteral("--shard takes I/N, whole numbers with 0 <= I < N, not \"%1\".").arg(QLatin1String(shard));
     usage("video of a folder", {"--video", "%dir/v.mp4", "%dir"}, "--video takes a single input.");
 
     QTest::newRow("input not a WAV file")

@@ -3,6 +3,7 @@
 #include "app/render/OutputCheck.h"
 #include "sound/WavFrameReader.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -141,4 +142,13 @@ bool carriesRecipe(const QString &image, Recipe expected, std::optional<std::uin
         return false;
     expected.seed = seed ? *seed : found->seed;
     return found->toJson() == expected.toJson();
+}
+
+bool inShard(const QString &key, int index, int count)
+{
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
+    quint64 value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = value << 8 | static_cast<quint8>(digest[i]);
+    return static_cast<int>(value % static_cast<quint64>(count)) == index;
 }

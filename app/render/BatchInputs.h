@@ -46,3 +46,7 @@ RenderOptions withoutClashes(const RenderOptions &options, const std::vector<QSt
 // the seed too when one is given (without one any seed is this render's). False when there is no
 // picture or it holds no recipe.
 bool carriesRecipe(const QString &image, Recipe expected, std::optional<std::uint64_t> seed);
+
+// Whether the input of this key (inputKey) belongs to shard `index` of `count`: decided by a hash
+// of the key alone, so a file keeps its shard whatever else is added, and every input is in one.
+bool inShard(const QString &key, int index, int count);

@@ -1,5 +1,7 @@
 #include "app/render/BatchRun.h"
 
+#include "app/render/BatchInputs.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -163,7 +165,11 @@ int runBatch(const RenderOptions &options, const std::vector<QString> &clashes, 
     for (const QString &problem : options.walkProblems)
         printLine(stderr, problem + QLatin1Char('\n'));
 
-    const int count = options.inputs.size();
+    std::vector<int> chosen;
+    for (int i = 0; i < options.inputs.size(); ++i)
+        if (inShard(inputKey(options, i), options.shardIndex, options.shardCount))
+            chosen.push_back(i);
+    const int count = static_cast<int>(chosen.size());
     BatchReport report(count, options.statusPath.isEmpty() ? nullptr : &status);
     const StopOnSignals stopOnSignals;
 
@@ -173,7 +179,8 @@ int runBatch(const RenderOptions &options, const std::vector<QString> &clashes, 
     int workersDone = 0;           // guarded by lock
     std::atomic<int> next{0};
     const auto work = [&] {
-        for (int i = next++; i < count && stopSignal == 0; i = next++) {
+        for (int n = next++; n < count && stopSignal == 0; n = next++) {
+            const int i = chosen[static_cast<size_t>(n)];
             QElapsedTimer clock;
             clock.start();
             const QString &clash = clashes[static_cast<size_t>(i)];

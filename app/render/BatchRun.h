@@ -18,7 +18,7 @@ struct InputOutcome {
 // Renders input i on the thread that calls it; must share no mutable state with other inputs.
 using RenderInput = std::function<InputOutcome(int input)>;
 
-// Renders the inputs `options.jobs` at a time on threads of their own and reports as each ends:
+// Renders the inputs of the run's shard `options.jobs` at a time on threads of their own and reports as each ends:
 // its failures on standard error, a redrawn progress line when standard error is a terminal, a
 // record in the --status file. Inputs with a reason in `clashes` fail without being rendered; every
 // other input is rendered whatever happens to the rest. SIGINT and SIGTERM stop the start of new

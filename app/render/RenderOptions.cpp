@@ -73,11 +73,13 @@ const char *description =
     "the rest are rendered. -j renders that many inputs at once (default: one per core); the\n"
     "pictures are the same whatever the number. --update keeps an image that carries the recipe of\n"
     "this very render (the input's SHA-256, every setting, the version; any seed unless --seed is\n"
-    "given) and renders the rest, so a run cut short is finished by running it again. SIGINT and\n"
+    "given) and renders the rest, so a run cut short is finished by running it again. --shard I/N\n"
+    "renders only the inputs of shard I of N, chosen by a hash of each input's path below the folder\n"
+    "given (or the path given), so N machines share a library with no coordination. SIGINT and\n"
     "SIGTERM stop the start of new inputs; those under way are finished, and the exit status is 130\n"
-    "or 143. With a folder or any of -j, --update and --status the run ends with one summary line;\n"
-    "--status writes one JSON Lines record per input as it ends: input, output, outcome (rendered,\n"
-    "kept, failed), reason, seconds.";
+    "or 143. With a folder or any of -j, --update, --shard and --status the run ends with one summary\n"
+    "line; --status writes one JSON Lines record per input as it ends: input, output, outcome\n"
+    "(rendered, kept, failed), reason, seconds.";
 
 struct Failure {
     QString reason;
@@ -264,6 +266,10 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption updateOption(
         QStringLiteral("update"),
         QStringLiteral("Keep an image that carries the recipe of this very render; render the others."));
+    const QCommandLineOption shardOption(
+        QStringLiteral("shard"),
+        QStringLiteral("Render only shard I of N (0 <= I < N), split by each input's path below its folder."),
+        QStringLiteral("I/N"));
     const QCommandLineOption listOption(QStringLiteral("list-algorithms"),
                                         QStringLiteral("List the algorithms with their chunk sizes and exit."));
     const QCommandLineOption listFormatsOption(QStringLiteral("list-formats"),
@@ -273,7 +279,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     parser.addOptions({algorithmOption, chunkOption, outputOption, sizeOption, zoomOption, centerOption,
                        backgroundOption, transparentOption, seedOption, shapesOption, analysisOption, recipeOption,
                        fromRecipeOption, videoOption, fpsOption, crfOption, jobsOption, statusOption, updateOption,
-                       listOption,
+                       shardOption, listOption,
                        listFormatsOption});
     parser.addPositionalArgument(QStringLiteral("INPUT"),
                                  QStringLiteral("The WAV files to render, and folders holding them."),
@@ -350,8 +356,18 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     if (parser.isSet(statusOption) && parser.value(statusOption).isEmpty())
         return fail(QStringLiteral("--status needs a path."));
     options.statusPath = parser.value(statusOption);
+    if (parser.isSet(shardOption)) {
+        static const QRegularExpression pattern(QStringLiteral("^(\\d{1,9})/(\\d{1,9})$"));
+        const QRegularExpressionMatch m = pattern.match(parser.value(shardOption));
+        options.shardIndex = m.captured(1).toInt();
+        options.shardCount = m.captured(2).toInt();
+        if (!m.hasMatch() || options.shardIndex >= options.shardCount)
+            return fail(QStringLiteral("--shard takes I/N, whole numbers with 0 <= I < N, not \"%1\".")
+                            .arg(parser.value(shardOption)));
+    }
     options.update = parser.isSet(updateOption);
-    options.batch = foldersGiven || parser.isSet(jobsOption) || parser.isSet(statusOption) || options.update;
+    options.batch = foldersGiven || parser.isSet(jobsOption) || parser.isSet(statusOption) || options.update ||
+                    parser.isSet(shardOption);
 
     const AlgorithmInfo *algorithm = algorithmByNumber(options.algorithm);
     if (parser.isSet(algorithmOption)) {

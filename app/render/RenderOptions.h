@@ -41,6 +41,9 @@ struct RenderOptions {
     // The folders that could not be read, one line each.
     QStringList walkProblems;
     int jobs = 1;       // inputs rendered at once, 1 to 1024; the number of cores unless -j gives it
+    // --shard I/N: only the inputs of shard `shardIndex` of `shardCount`; 0 of 1 is every input.
+    int shardIndex = 0;
+    int shardCount = 1;
     bool update = false; // an image already carrying this render's recipe is kept
     QString statusPath; // --status: one JSON Lines record per input; empty: none
     // A folder or a batch option given: the run ends with a summary line.
