@@ -19,8 +19,10 @@
 
 namespace {
 
-// The signal that asked the run to stop, 0 while none has; a handler can only leave a mark.
-volatile std::sig_atomic_t stopSignal = 0;
+// The signal that asked the run to stop, 0 while none has; a handler can only leave a mark. A
+// lock-free atomic is safe in a handler and read by the workers without a race.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void markStop(int signal)
 {
