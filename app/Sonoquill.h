@@ -6,7 +6,9 @@
 #include "brush/PaintBrush.h"
 #include "canvas/Recipe.h"
 #include "canvas/RenderList.h"
+#include "canvas/ShapeOrigin.h"
 #include "sound/RecordingRun.h"
+#include "sound/RecordingSpool.h"
 #include "sound/RunControl.h"
 
 #include <QByteArray>
@@ -23,6 +25,8 @@ class QComboBox;
 class QPrinter;
 class QPushButton;
 class QTimer;
+class FullScreenCanvas;
+class InputChoice;
 class ObjectListViewer;
 class RunTimeDisplay;
 
@@ -39,7 +43,8 @@ public:
     // Recordings are signed 16-bit stereo at 44100 Hz, as the recording worker captures them.
     const int RECORDCHANNELS = RecordingRun::channels;
     const int RECORDRATE = RecordingRun::rate;
-    std::optional<QByteArray> fullrecording;
+    // The last finished recording's blocks, on disk; empty until a recording ends.
+    std::shared_ptr<const RecordingSpool> fullrecording;
     std::shared_ptr<const FrequencyList> freqlist;
     std::shared_ptr<const std::vector<double>> SpectList;
     QClipboard *clipboard = nullptr;
@@ -88,6 +93,12 @@ public:
     QAction *website_link = nullptr;
     QAction *exportPicture_act = nullptr;
     QAction *exportVideo_act = nullptr;
+    QAction *convertToWav_act = nullptr;
+    QAction *fullScreen_act = nullptr;
+    // The input Record takes.
+    InputChoice *inputChoice = nullptr;
+    // Declared after `runs`, so the canvas is back in the window before the workers are waited for.
+    std::unique_ptr<FullScreenCanvas> fullScreen;
 
     QString resource_path(const QString &relativePath) const;
     void updateProgramWindowTitle();
@@ -127,6 +138,14 @@ public slots:
     void printPreview(QPrinter *printer);
     void exportPicture();
     void exportVideo();
+    // The canvas's right-click menu at canvas position `pos`: "What Drew This?", and "Play From Here"
+    // when a shape is there whose run came from a file that still exists and no run is going.
+    void showShapeMenu(QPoint pos);
+    // The "What Drew This?" box for the shape at `pos`; its chunk's shapes are outlined while it is open.
+    void showShapeOrigin(QPoint pos);
+    // Plays the run's file from the chunk's first frame onward, drawing nothing.
+    void playFrom(const ShapeOrigin &origin);
+    void convertToWav();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

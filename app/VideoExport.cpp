@@ -7,7 +7,6 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QProgressDialog>
 
 VideoExport *VideoExport::start(QWidget *window, const Source &source, QString &lastFolder)
 {
@@ -49,46 +48,18 @@ VideoExport::VideoExport(QWidget *parentWindow, const VideoWriter::Settings &set
     : QObject(parentWindow), window(parentWindow), target(videoPath)
 {
     VideoEncoder::silenceLibraryLog();
-    progress = new QProgressDialog(QStringLiteral("Exporting %1").arg(videoPath), QStringLiteral("Cancel"), 0, 100,
-                                   parentWindow);
-    progress->setWindowTitle(QStringLiteral("Export Video"));
-    progress->setWindowModality(Qt::NonModal);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    progress->setMinimumDuration(0);
-    progress->setValue(0);
-    connect(progress, &QProgressDialog::canceled, this, [this] { cancel = true; });
-
-    worker = std::thread([this, settings, soundPath, videoPath] {
-        // Percentages only: at most a hundred updates reach the GUI thread.
-        const VideoWriter writer(settings, [this, lastPercent = 0](qint64 done, qint64 frames) mutable {
-            const int percent = static_cast<int>(100 * done / frames);
-            if (percent != lastPercent) {
-                lastPercent = percent;
-                QMetaObject::invokeMethod(this, [this, percent] {
-                    if (progress)
-                        progress->setValue(percent);
-                }, Qt::QueuedConnection);
-            }
-        });
-        const VideoWriter::Result result = writer.write(soundPath, videoPath, &cancel);
-        QMetaObject::invokeMethod(this, [this, result] { ended(result); }, Qt::QueuedConnection);
-    });
+    job = std::make_unique<BackgroundJob>(
+        parentWindow, QStringLiteral("Export Video"), QStringLiteral("Exporting %1").arg(videoPath),
+        [this, settings, soundPath, videoPath](const std::atomic<bool> &cancel, const BackgroundJob::Progress &progress) {
+            result = VideoWriter(settings, progress).write(soundPath, videoPath, &cancel);
+        },
+        [this] { ended(); });
 }
 
-VideoExport::~VideoExport()
-{
-    cancel = true;
-    if (worker.joinable())
-        worker.join();
-    delete progress;
-}
+VideoExport::~VideoExport() = default;
 
-void VideoExport::ended(const VideoWriter::Result &result)
+void VideoExport::ended()
 {
-    worker.join();
-    if (progress)
-        progress->hide();
     if (result.outcome == VideoWriter::Outcome::Failed)
         QMessageBox::warning(window, QStringLiteral("File Not Saved"), result.message);
     else if (result.outcome == VideoWriter::Outcome::Written && window)

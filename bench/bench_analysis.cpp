@@ -9,6 +9,7 @@
 // the medians is printed (program / baseline: 1.00 means as fast as the baseline). The peak RSS
 // is measured in a fresh process of this program that only analyses.
 
+#include "bench/Measures.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/WavWriter.h"
 
@@ -39,18 +40,6 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr qint64 kHeaderBytes = 44;
-
-double peakRssMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Two slowly gliding tones and a little noise, so the peaks move from chunk to chunk; frames
 // [first, first + count) of the piece.
@@ -157,23 +146,7 @@ Bare bareAnalysis(const QString &path, int n)
     return out;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // In a fresh process: analyse the file at chunk size n and print the peak RSS in MiB.
-int analyseOnly(const QString &path, int n)
-{
-    FrequencyList freqlist;
-    std::vector<double> levels;
-    if (analyseFile(path, n, freqlist, levels) != AnalysisOutcome::Done)
-        return 1;
-    std::printf("%.1f %zu\n", peakRssMiB(), freqlist.size());
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -227,21 +200,17 @@ int main(int argc, char **argv)
     }
     QFile::remove(path);
     for (int n : {1024, 16384}) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--analyse-only"), hour, QString::number(n)});
-        child.waitForFinished(-1);
-        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || fields.size() != 2) {
+        const std::optional<std::pair<double, qint64>> rss = analysisPeakRss(hour, n);
+        if (!rss) {
             std::fprintf(stderr, "the analysis of the 60-minute file failed\n");
             return 1;
         }
         // Each entry: a vector (24 bytes) holding two doubles on the heap (32 bytes with the
         // allocator's header), and a level.
-        const double listMiB = fields[1].toDouble() * (24 + 32 + 8) / 1048576.0;
+        const double listMiB = static_cast<double>(rss->second) * (24 + 32 + 8) / 1048576.0;
         std::printf("60-minute file, N = %5d: peak RSS %.1f MiB, of which the frequency list about %.1f MiB "
                     "(goal: under 64 MiB plus the list)\n",
-                    n, fields[0].toDouble(), listMiB);
+                    n, rss->first, listMiB);
     }
     return 0;
 }

@@ -1,18 +1,19 @@
 #include "canvas/PictureExport.h"
 
 #include "canvas/PicturePainter.h"
+#include "canvas/PictureSurface.h"
 #include "canvas/SafeFile.h"
+#include "canvas/SvgStream.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -22,11 +23,11 @@ constexpr int batchSize = 4096;
 enum class PassResult { Painted, Cancelled, Cleared };
 
 // The screen's paint pass with a progress report and a way out after every batch.
-PassResult paintPass(QPainter &qp, PicturePainter &painter, const RenderList &rl, const PictureView &view,
-                     const ExportProgress &progress)
+PassResult paintPass(PictureSurface &surface, const PicturePainter &painter, const RenderList &rl,
+                     const PictureView &view, const ExportProgress &progress)
 {
     if (!view.transparent)
-        qp.fillRect(0, 0, view.size.width(), view.size.height(), view.background);
+        painter.paintBackground(surface, view.background);
     const RenderList::View records = rl.view();
     const int total = records.length();
     for (int from = 0; from < total; from += batchSize) {
@@ -34,11 +35,11 @@ PassResult paintPass(QPainter &qp, PicturePainter &painter, const RenderList &rl
         // A clear during the export would leave a picture nobody sees any more.
         if (rl.view().generation() != records.generation())
             return PassResult::Cleared;
-        painter.paintRecords(qp, records, from, to);
+        painter.paintRecords(surface, records, from, to);
         if (progress && !progress(to, total))
             return PassResult::Cancelled;
     }
-    painter.paintBorder(qp);
+    painter.paintBorder(surface);
     return PassResult::Painted;
 }
 
@@ -75,8 +76,9 @@ ExportOutcome exportRaster(const RenderList &rl, const PictureView &view, const 
     image.fill(Qt::transparent);
     {
         QPainter qp(&image);
-        PicturePainter painter(size.width(), size.height(), view.zoom, view.center);
-        const PassResult pass = paintPass(qp, painter, rl, view, progress);
+        QPainterSurface surface(qp);
+        const PicturePainter painter(size.width(), size.height(), view.zoom, view.center);
+        const PassResult pass = paintPass(surface, painter, rl, view, progress);
         if (pass != PassResult::Painted)
             return outcomeOf(pass);
     }
@@ -100,44 +102,36 @@ ExportOutcome exportRaster(const RenderList &rl, const PictureView &view, const 
 ExportOutcome exportSvg(const RenderList &rl, const PictureView &view, const QString &path,
                         const std::optional<Recipe> &recipe, const ExportProgress &progress)
 {
-    // QSvgGenerator keeps the whole document in memory until it ends, so it is written to a
-    // buffer and the recipe's element is placed right after the opening <svg> tag.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
-        generator.setSize(view.size);
-        generator.setViewBox(QRect(QPoint(0, 0), view.size));
-        // At 96 dpi a picture pixel is one CSS pixel, the unit browsers size SVG pictures in.
-        generator.setResolution(96);
-        generator.setTitle(recipe ? recipe->source : QStringLiteral("Sonoquill picture"));
-        if (recipe)
-            generator.setDescription(recipe->software());
-        QPainter qp(&generator);
-        PicturePainter painter(view.size.width(), view.size.height(), view.zoom, view.center);
-        painter.setVectorOutput(true);
-        const PassResult pass = paintPass(qp, painter, rl, view, progress);
-        if (pass != PassResult::Painted)
-            return outcomeOf(pass);
-    }
-    buffer.close();
-    const QByteArray &document = buffer.data();
-    const int svgTag = document.indexOf("<svg");
-    const int afterTag = svgTag < 0 ? -1 : document.indexOf('>', svgTag) + 1;
-    if (afterTag <= 0)
-        return written(false);
-    return written(writeSafely(path, [&](QIODevice &device) {
-        const QByteArray metadata = recipe ? QByteArray("\n") + recipe->toSvgMetadata() : QByteArray();
-        return device.write(document.constData(), afterTag) == afterTag &&
-               device.write(metadata) == metadata.size() &&
-               device.write(document.constData() + afterTag, document.size() - afterTag) == document.size() - afterTag;
-    }));
+    PassResult pass = PassResult::Painted;
+    bool writeFailed = false;
+    const bool ok = writeSafely(path, [&](QIODevice &device) {
+        SvgStream svg(device, view.size, recipe ? recipe->source : QStringLiteral("Sonoquill picture"),
+                      recipe ? recipe->software() : QStringLiteral("Sonoquill"),
+                      recipe ? recipe->toSvgMetadata() : QByteArray());
+        const PicturePainter painter(view.size.width(), view.size.height(), view.zoom, view.center);
+        pass = paintPass(svg, painter, rl, view, [&](int drawn, int total) {
+            // A full disk ends the pass rather than formatting the rest of the picture for nothing.
+            writeFailed = !svg.ok();
+            return !writeFailed && (!progress || progress(drawn, total));
+        });
+        return svg.finish() && pass == PassResult::Painted;
+    });
+    if (pass != PassResult::Painted && !writeFailed)
+        return outcomeOf(pass);
+    return written(ok);
 }
 
 ExportOutcome exportPdf(const RenderList &rl, const PictureView &view, const QString &path,
                         const std::optional<Recipe> &recipe, const ExportProgress &progress)
 {
+    // The pass draws the records the list holds now.
+    const int records = rl.view().length();
+    if (records > maxPdfRecords)
+        return {ExportOutcome::Failed,
+                QStringLiteral("A PDF picture of %1 shapes has more than the %2 shapes a PDF may hold; SVG has no "
+                               "such limit.")
+                    .arg(records)
+                    .arg(maxPdfRecords)};
     PassResult pass = PassResult::Painted;
     const bool ok = writeSafely(path, [&](QIODevice &device) {
         QPdfWriter pdf(&device);
@@ -152,9 +146,9 @@ ExportOutcome exportPdf(const RenderList &rl, const PictureView &view, const QSt
         QPainter qp;
         if (!qp.begin(&pdf))
             return false;
-        PicturePainter painter(view.size.width(), view.size.height(), view.zoom, view.center);
-        painter.setVectorOutput(true);
-        pass = paintPass(qp, painter, rl, view, progress);
+        QPainterSurface surface(qp, true);
+        const PicturePainter painter(view.size.width(), view.size.height(), view.zoom, view.center);
+        pass = paintPass(surface, painter, rl, view, progress);
         return qp.end() && pass == PassResult::Painted;
     });
     if (pass != PassResult::Painted)
@@ -201,9 +195,14 @@ ExportOutcome exportPicture(const RenderList &rl, const PictureView &view, Pictu
     if (view.transparent && !info.transparency)
         return {ExportOutcome::Failed,
                 QStringLiteral("%1 pictures cannot have a transparent background.").arg(QLatin1String(info.name))};
-    switch (format) {
-    case PictureFormat::Svg: return exportSvg(rl, view, path, recipe, progress);
-    case PictureFormat::Pdf: return exportPdf(rl, view, path, recipe, progress);
-    default: return exportRaster(rl, view, info, path, recipe, progress);
+    try {
+        switch (format) {
+        case PictureFormat::Svg: return exportSvg(rl, view, path, recipe, progress);
+        case PictureFormat::Pdf: return exportPdf(rl, view, path, recipe, progress);
+        default: return exportRaster(rl, view, info, path, recipe, progress);
+        }
+    } catch (const std::bad_alloc &) {
+        // The safe writer has removed its temporary file; the old file stands.
+        return {ExportOutcome::Failed, QStringLiteral("There was not enough memory to export the picture.")};
     }
 }

@@ -35,6 +35,12 @@ constexpr int maxPictureSide = 65535;
 // while the file is encoded. A 24 x 16 inch print at 300 dpi is 34.6 megapixels.
 constexpr qint64 maxRasterPixels = 100'000'000;
 
+// Most records a PDF may hold. Qt's PDF writer keeps a page's drawing in memory until the page
+// ends, about 1 kB a record (a filled circle with alpha; less for other shapes): a million records
+// take about a gigabyte, and past two million its buffer would overflow. SVG is written as it is
+// drawn and has no such limit.
+constexpr int maxPdfRecords = 1'000'000;
+
 // How the picture is looked at: the page and the view window on it, as the canvas keeps them.
 struct PictureView {
     QSize size{1200, 800};        // pixels; for PDF points, one pixel each
@@ -64,7 +70,9 @@ using ExportProgress = std::function<bool(int drawn, int total)>;
 //
 // Thread-safe: may run on any thread. Reads the records through a view, so a worker appending
 // meanwhile never waits; records appended after the export began are not drawn, and a clear during
-// the export fails it. A raster picture above maxRasterPixels, or one whose memory cannot be had, is refused
-// with a reason, never attempted.
+// the export fails it. A raster picture above maxRasterPixels, or one whose memory cannot be had,
+// and a PDF of more than maxPdfRecords records are refused with a reason, never attempted; memory
+// that runs out during an export fails it with a reason. An SVG takes the same memory whatever the
+// picture's length: it is written element by element as it is drawn.
 ExportOutcome exportPicture(const RenderList &rl, const PictureView &view, PictureFormat format, const QString &path,
                             const std::optional<Recipe> &recipe, const ExportProgress &progress = {});

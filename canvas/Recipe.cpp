@@ -3,6 +3,7 @@
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
 #include "canvas/ViewWindow.h"
+#include "canvas/XmlText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,16 +20,6 @@
 namespace {
 
 const QString metadataId = QStringLiteral("sonoquill-recipe");
-
-// Text for XML character data: only &, < and > need escaping there.
-QByteArray xmlText(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
-        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return escaped.toUtf8();
-}
 
 // The largest recipe file read whole; a recipe is a few hundred bytes.
 constexpr qint64 maxRecipeBytes = 64 * 1024;

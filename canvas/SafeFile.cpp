@@ -112,7 +112,14 @@ bool writeSafely(const QString &path, const std::function<bool(QIODevice &)> &bo
     bool ok = !exists || !S_ISREG(old.st_mode) || ::fchmod(fd, old.st_mode & 0777) == 0;
     if (ok) {
         CheckedSink sink(fd);
-        ok = body(sink);
+        try {
+            ok = body(sink);
+        } catch (...) {
+            // Out of memory in the body, say: no half-written file stays behind.
+            ::close(fd);
+            ::unlink(temporary.constData());
+            throw;
+        }
         ok = sink.drain() && ok;
     }
     // A full disk may only show when the data reaches it.

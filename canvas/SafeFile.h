@@ -22,7 +22,8 @@ class QIODevice;
 // file keeps its permission bits; a new one gets 0666 less the umask.
 //
 // False when the folder cannot be written, PATH is a folder, the body returns false or any byte
-// did not reach the file. Any thread; two saves to one PATH at once leave one of them whole.
+// did not reach the file. An exception from the body (std::bad_alloc) removes the temporary file
+// and goes on to the caller. Any thread; two saves to one PATH at once leave one of them whole.
 bool writeSafely(const QString &path, const std::function<bool(QIODevice &)> &body);
 
 // The same for bytes already in memory.

@@ -23,8 +23,11 @@ packages=(
   # build: a compiler cache, so rebuilding a tree or a fresh clone recompiles only what changed
   ccache
   qtbase5-dev qtbase5-dev-tools portaudio19-dev libfftw3-dev
-  # build: SVG pictures (QSvgGenerator), the scalable application icon that tools/make_icons
-  # writes, and reading SVG back in tests (QSvgRenderer)
+  # recording: the sound server's inputs and the sound it plays (output monitors), listed and
+  # captured through libpulse
+  libpulse-dev
+  # build: the scalable application icon that tools/make_icons writes, and reading SVG back in
+  # tests (QSvgRenderer)
   libqt5svg5-dev
   # video export: FFmpeg's libraries (Debian's carry libx264, libvpx and libopus)
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
@@ -42,6 +45,9 @@ packages=(
   desktop-file-utils appstream man-db groff-base dpkg-dev file
   # tests: watching the installed window open its icons
   strace
+  # tests: the ffmpeg tool writes the MP3, FLAC, AAC, Opus, ... fixtures and the WAVs a user
+  # converting by hand would get, which the renderer's decoding must match
+  ffmpeg
 )
 
 missing=()

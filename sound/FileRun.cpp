@@ -1,9 +1,8 @@
 #include "sound/FileRun.h"
 
-#include "sound/BlockingAudioStream.h"
 #include "sound/ChunkAnalysis.h"
-#include "sound/PortAudioSession.h"
-#include "sound/WavFrameReader.h"
+#include "sound/FilePlayback.h"
+#include "sound/SoundSource.h"
 
 #include <optional>
 
@@ -26,19 +25,13 @@ FileRun::FileRun(Parameters parameters, ChunkSink chunkSink, std::shared_ptr<std
 // their owners' destructors, in the reverse order of opening.
 void FileRun::dotheplay(bool playmusic)
 {
-    const QString cannotLoad = QStringLiteral("The file %1 could not be loaded.").arg(params.path);
-    WavFrameReader reader;
-    std::optional<PortAudioSession> session;
-    BlockingAudioStream output;
+    const QString cannotLoad = cannotLoadMessage(params.path);
+    FilePlayback playback;
+    WavFrameReader &reader = playback.reader;
+    BlockingAudioStream &output = playback.output;
     if (playmusic) {
-        if (!reader.open(params.path)) {
-            fail(cannotLoad);
-            return;
-        }
-        session.emplace();
-        if (!session->ok() || !output.openOutput(reader.channels(), reader.sampleWidth(), reader.sampleRate())) {
-            fail(QStringLiteral("The file %1 could not be played: %2.")
-                     .arg(params.path, session->ok() ? output.errorText() : QStringLiteral("no sound system")));
+        if (const std::optional<QString> failure = playback.open(params.path)) {
+            fail(*failure);
             return;
         }
     }
@@ -47,11 +40,14 @@ void FileRun::dotheplay(bool playmusic)
     auto SpectList = std::make_shared<std::vector<double>>();
     // The analysis streams the file on both cores. A stopped run draws nothing, so its analysis
     // may be abandoned.
-    const AnalysisOutcome outcome =
-        analyseFile(params.path, params.chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads);
-    if (outcome == AnalysisOutcome::Unreadable)
-        fail(cannotLoad);
-    if (outcome != AnalysisOutcome::Done || stopRequested()) {
+    const SoundAnalysis analysis =
+        analyseSoundFile(params.path, params.chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads);
+    if (analysis.outcome == AnalysisOutcome::Unreadable)
+        fail(analysis.reason.isEmpty() ? cannotLoad
+                                       : QStringLiteral("The file %1 could not be loaded: %2.").arg(params.path, analysis.reason));
+    if (analysis.damagedAt)
+        warn(damageWarning(params.path, *analysis.damagedAt));
+    if (analysis.outcome != AnalysisOutcome::Done || stopRequested()) {
         output.finish(closing);
         return;
     }
@@ -74,7 +70,7 @@ void FileRun::dotheplay(bool playmusic)
         if (playmusic) {
             if (!output.write(block, closing)) {
                 if (!closing)
-                    fail(QStringLiteral("The file %1 could not be played: %2.").arg(params.path, output.errorText()));
+                    fail(cannotPlayMessage(params.path, output.errorText()));
                 break;
             }
             block = reader.readFrames(params.chunkSize);

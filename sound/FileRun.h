@@ -9,8 +9,9 @@
 #include <memory>
 #include <vector>
 
-// A file run: analyses the whole WAV file (streamed from the file on two threads), then draws it
-// hands it to its sink chunk by chunk, silently or paced by its playback on the default output device.
+// A file run: analyses the whole sound file (a WAV file streamed from the file on two threads, any
+// other format decoded beside the analysis, see analyseSoundFile), then hands it to its sink chunk
+// by chunk, silently or paced by its playback (WAV files only) on the default output device.
 class FileRun : public SoundWorker {
 public:
     struct Parameters {

@@ -130,11 +130,12 @@ void TestExportWindow::menuPlacement()
         if (menu->text() == QLatin1String("&Image"))
             image = menu->menu();
     QVERIFY(image);
-    // Only the new commands follow it: Export Picture, then Export Video.
+    // Only the new commands follow it: Export Picture, then Export Video, then Full Screen.
     const QList<QAction *> items = image->actions();
     const int exportAt = items.indexOf(window.exportPicture_act);
     QVERIFY(items.indexOf(window.resetCenterZoom_act) < exportAt);
-    QCOMPARE(items.mid(exportAt), (QList<QAction *>{window.exportPicture_act, window.exportVideo_act}));
+    QCOMPARE(items.mid(exportAt),
+             (QList<QAction *>{window.exportPicture_act, window.exportVideo_act, window.fullScreen_act}));
     QCOMPARE(window.exportPicture_act->text(), QStringLiteral("&Export Picture..."));
 }
 

@@ -59,6 +59,8 @@ QAction *actionNamed(Sonoquill &w, const QString &name)
         {"website_link", &Sonoquill::website_link},
         {"exportPicture_act", &Sonoquill::exportPicture_act},
         {"exportVideo_act", &Sonoquill::exportVideo_act},
+        {"convertToWav_act", &Sonoquill::convertToWav_act},
+        {"fullScreen_act", &Sonoquill::fullScreen_act},
     };
     if (name == QLatin1String("Exit")) {
         for (QAction *action : w.findChildren<QAction *>())
@@ -77,7 +79,8 @@ QStringList itemNames(Sonoquill &w, const QList<QAction *> &items)
                           "record_act", "stoprecord_act", "saverecording_act", "copyImage_act", "saveImage_act",
                           "printImage_act", "printPreviewImage_act", "resetCenter_act", "resetZoom_act",
                           "resetCenterZoom_act", "help_about_act", "website_link", "exportPicture_act",
-                          "exportVideo_act"};
+                          "exportVideo_act", "convertToWav_act",
+                          "fullScreen_act"};
     QStringList names;
     for (QAction *item : items) {
         if (item->isSeparator()) {
@@ -311,12 +314,13 @@ void TestMainWindow::menus_data()
 
     QTest::newRow("File") << 0 << "&File"
                           << QStringList{"file_open_act", "properties_act", "render_act", "play_act", "stop_act", "-",
-                                         "Exit"};
-    QTest::newRow("Record") << 1 << "&Record" << QStringList{"record_act", "stoprecord_act", "saverecording_act"};
+                                         "Exit", "-", "convertToWav_act"};
+    QTest::newRow("Record") << 1 << "&Record" << QStringList{"record_act", "stoprecord_act", "saverecording_act", "?&Input"};
     QTest::newRow("Image") << 2 << "&Image"
                            << QStringList{"copyImage_act", "saveImage_act", "-", "printImage_act",
                                           "printPreviewImage_act", "-", "resetCenter_act", "resetZoom_act",
-                                          "resetCenterZoom_act", "-", "exportPicture_act", "exportVideo_act"};
+                                          "resetCenterZoom_act", "-", "exportPicture_act", "exportVideo_act",
+                                          "fullScreen_act"};
     QTest::newRow("Help") << 3 << "&Help" << QStringList{"help_about_act", "website_link"};
 }
 
@@ -366,6 +370,7 @@ void TestMainWindow::actionTable_data()
         "Reset the center to the origin and zoom factor to 1.");
     row("help_about_act", "&About...", "icons/48x48/Information.png", "", "Information about the program.");
     row("website_link", "&Help Webpage", "icons/48x48/Help.png", "", "Opens Help Page on Sonoquill Website");
+    row("fullScreen_act", "&Full Screen", "", "F11", "Show the picture alone on the whole screen.");
 }
 
 void TestMainWindow::actionTable()

@@ -8,6 +8,7 @@
 #include "sound/SoundDevices.h"
 #include "support/DialogReplies.h"
 #include "support/RunRecorder.h"
+#include "support/SpoolBytes.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
 
@@ -157,8 +158,8 @@ void RecordingWindowTest::drawsWhatItHearsAndKeepsEveryBlock()
     QCOMPARE(entries[2], (FreqEntry{0, 0})); // silence
     QCOMPARE(entries[3], (FreqEntry{0, 0})); // above the cap
     // Every block is kept, drawn or not.
-    QCOMPARE(window->fullrecording->size(), static_cast<int>(entries.size()) * 4 * N);
-    QVERIFY(window->fullrecording->startsWith(knownInput()));
+    QCOMPARE(window->fullrecording->size(), static_cast<qint64>(entries.size()) * 4 * N);
+    QVERIFY(spooledBytes(*window->fullrecording).startsWith(knownInput()));
 
     // Chunks 2 and 3 are not drawn; the next drawn chunk keeps index 4: x = 3/5.
     QList<double> early;
@@ -174,7 +175,7 @@ void RecordingWindowTest::drawsWhatItHearsAndKeepsEveryBlock()
 void RecordingWindowTest::savedRecordingHasCanonicalHeaderAndOpensAgain()
 {
     recordSome(3);
-    const QByteArray recording = *window->fullrecording;
+    const QByteArray recording = spooledBytes(*window->fullrecording);
     const QString path = dir->filePath(QStringLiteral("take"));
     {
         const auto answer = saveAs(path);
@@ -222,7 +223,7 @@ void RecordingWindowTest::saveWithoutRecordingDoesNothing()
 void RecordingWindowTest::saveDuringRecordingSavesThePreviousOne()
 {
     recordSome(1);
-    const QByteArray previous = *window->fullrecording;
+    const QByteArray previous = spooledBytes(*window->fullrecording);
     window->RecordSoundData();
     QVERIFY(window->runs.current());
     const QString path = dir->filePath(QStringLiteral("previous.wav"));
@@ -241,7 +242,7 @@ void RecordingWindowTest::stopBeforeFirstBlockGivesEmptyRecording()
     window->StopRecordData();
     QVERIFY(waitUntilIdle(*window));
     QVERIFY(window->fullrecording);
-    QCOMPARE(window->fullrecording->size(), 0);
+    QCOMPARE(window->fullrecording->size(), qint64(0));
     const QString path = dir->filePath(QStringLiteral("empty.wav"));
     const auto answer = saveAs(path);
     window->SaveRecording();
@@ -316,7 +317,7 @@ void RecordingWindowTest::stopRenderEndsRecording()
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill"));
     QVERIFY(waitUntilIdle(*window));
     QVERIFY(window->fullrecording);
-    QVERIFY(window->fullrecording->startsWith(knownInput().left(4 * N)));
+    QVERIFY(spooledBytes(*window->fullrecording).startsWith(knownInput().left(4 * N)));
 }
 
 // No input device: the worker ends in order, the window says so once, and keeps working.

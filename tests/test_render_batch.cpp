@@ -1,6 +1,7 @@
 // sonoquill-render over folders: the mirrored output tree, inputs whose images clash, several
 // inputs at once giving the same pictures, status records, the summary, and runs stopped by a signal.
 
+#include "support/FfmpegTool.h"
 #include "support/ProgramRun.h"
 #include "support/Unprivileged.h"
 #include "support/WavFixtures.h"
@@ -34,8 +35,10 @@ QByteArray toneWav(int bin)
     return buildWav(fixture);
 }
 
-// Writes files under root: "name" a WAV file of its own tone, "name=text" a file of that text,
-// "name->target" a symbolic link.
+// Writes files under root: "name" a sound file of its own tone, "name=text" a file of that text,
+// "name->target" a symbolic link. A sound file named .wav or .wave is a WAV file, one named .png
+// a small picture (a file FFmpeg opens that holds no sound), any other is made by the ffmpeg tool
+// from a WAV file of the tone in the format its suffix names.
 bool makeTree(const QString &root, const QStringList &entries)
 {
     const QDir dir(root);
@@ -45,13 +48,28 @@ bool makeTree(const QString &root, const QStringList &entries)
         const QString path = dir.filePath(name);
         if (!QDir().mkpath(QFileInfo(path).path()))
             return false;
+        const QString suffix = QFileInfo(name).suffix().toLower();
         bool made = false;
-        if (entry.contains(QLatin1String("->")))
+        if (entry.contains(QLatin1String("->"))) {
             made = QFile::link(entry.section(QLatin1String("->"), 1), path);
-        else if (entry.contains(QLatin1Char('=')))
+        } else if (entry.contains(QLatin1Char('='))) {
             made = writeFile(path, entry.section(QLatin1Char('='), 1).toUtf8());
-        else
+        } else if (suffix == QLatin1String("wav") || suffix == QLatin1String("wave")) {
             made = writeFile(path, toneWav(bin += 7));
+        } else if (suffix == QLatin1String("png")) {
+            QImage picture(8, 8, QImage::Format_RGB32);
+            picture.fill(Qt::darkBlue);
+            made = picture.save(path, "PNG");
+        } else {
+            const QString source = path + QStringLiteral(".source.wav");
+            made = writeFile(source, toneWav(bin += 7));
+            const QString complaint = made ? ffmpegConvert(source, {}, path) : QString();
+            if (!complaint.isEmpty()) {
+                qWarning("%s", qPrintable(complaint));
+                made = false;
+            }
+            made = QFile::remove(source) && made;
+        }
         if (!made)
             return false;
     }
@@ -141,6 +159,15 @@ void TestRenderBatch::mirroredTree_data()
                        "notes.wav=not sound either", "top.wav"}
         << QStringList{"lib"} << "out"
         << QStringList{"Artist/01 Intro.png", "Artist/Album/03 Song.png", "top.png"} << 0 << QStringList();
+    QTest::newRow("FLAC and MP3 files found by their content")
+        << QStringList{"Album/01 Song.flac", "Album/02 Song.mp3", "Album/03 Song.wav", "Album/04 Song.MP3"}
+        << QStringList{"lib"} << "out"
+        << QStringList{"Album/01 Song.png", "Album/02 Song.png", "Album/03 Song.png", "Album/04 Song.png"} << 0
+        << QStringList();
+    QTest::newRow("files holding no sound passed over, whatever their name")
+        << QStringList{"Album/cover.png", "Album/cover.flac=fLaC then no sound", "Album/playlist.m3u=01 Song.ogg",
+                       "Album/01 Song.ogg"}
+        << QStringList{"lib"} << "out" << QStringList{"Album/01 Song.png"} << 0 << QStringList();
     QTest::newRow("output folder inside the walked folder")
         << QStringList{"a/x.wav", "b/y.wav"} << QStringList{"lib"} << "lib/pictures"
         << QStringList{"a/x.png", "b/y.png"} << 0 << QStringList();

@@ -3,6 +3,7 @@
 
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
+#include "canvas/ShapeOrigin.h"
 #include "sound/ChunkAnalysis.h"
 #include "support/BrushEasel.h"
 #include "support/FileFaults.h"
@@ -10,6 +11,7 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -177,13 +179,14 @@ struct ShapeLine {
     bool hasFill = false;
     bool fill = false;
     int color[4] = {-1, -1, -1, -1};
+    int chunk = -2;
 };
 
 bool parseShapeLine(const QByteArray &line, ShapeLine &shape)
 {
     static const QRegularExpression pattern(QStringLiteral(
         "^\\{\"kind\":(\\d+),\"geometry\":\\[([^\\]]*)\\](,\"fill\":(true|false))?,"
-        "\"color\":\\[(\\d+),(\\d+),(\\d+),(\\d+)\\]\\}$"));
+        "\"color\":\\[(\\d+),(\\d+),(\\d+),(\\d+)\\],\"chunk\":(-?\\d+)\\}$"));
     const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(line));
     if (!m.hasMatch())
         return false;
@@ -192,6 +195,7 @@ bool parseShapeLine(const QByteArray &line, ShapeLine &shape)
     shape.fill = m.captured(4) == QLatin1String("true");
     for (int i = 0; i < 4; ++i)
         shape.color[i] = m.captured(5 + i).toInt();
+    shape.chunk = m.captured(9).toInt();
     return readNumbers(m.captured(2).toLatin1(), shape.geometry);
 }
 
@@ -253,6 +257,7 @@ private:
     QString m_dots;     // stepped tones, 6 chunks of 1024 and 100 frames over
     QString m_long;     // stepped tones, 6 chunks of 16384
     QString m_other;    // stepped tones, 12 chunks of 16384 on other bins
+    QString m_bursts;   // 10 s of silence with a 1 kHz burst at 3 s and a 2.5 kHz burst at 7 s
     QString m_text;     // not a WAV file
     int m_folders = 0;
 
@@ -286,6 +291,8 @@ private slots:
     void analysisLines();
     void shapeLines_data();
     void shapeLines();
+    void shapeAtPixel_data();
+    void shapeAtPixel();
     void seeds_data();
     void seeds();
     void severalInputs_data();
@@ -322,6 +329,8 @@ void TestRenderCommand::initTestCase()
     QVERIFY(writeWav(m_long, steppedTones(16384, 6, 0)));
     QVERIFY(writeWav(m_other, steppedTones(16384, 12, 0, 30, 50)));
     QVERIFY(writeFile(m_text, "These are not the samples you are looking for.\n"));
+    m_bursts = path(QStringLiteral("bursts.wav"));
+    QVERIFY(writeWav(m_bursts, burstsInSilence(10, {{1000, 3.0, 1.0}, {2500, 7.0, 1.0}})));
 }
 
 // Frequency Dots: dot i of n at world x = 2i/n - 1 and y = mean/2000 - 0.5, radius 0.01, red.
@@ -540,6 +549,7 @@ void TestRenderCommand::shapeLines()
         if (shape.hasFill)
             QCOMPARE(shape.fill, record.fill);
         QCOMPARE(QColor(shape.color[0], shape.color[1], shape.color[2], shape.color[3]).rgba(), record.col.rgba());
+        QCOMPARE(shape.chunk, record.chunk);
     }
 
     if (number == 1) { // worked out on its own as well
@@ -553,8 +563,67 @@ void TestRenderCommand::shapeLines()
             QCOMPARE(shape.geometry[2], 0.01);
             QVERIFY(shape.fill);
             QCOMPARE(QColor(shape.color[0], shape.color[1], shape.color[2], shape.color[3]), QColor(255, 0, 0, 255));
+            QCOMPARE(shape.chunk, i);
         }
     }
+}
+
+void TestRenderCommand::shapeAtPixel_data()
+{
+    QTest::addColumn<double>("frequency"); // Hz; 0: a pixel no shape covers
+    QTest::addColumn<double>("start");     // seconds
+
+    QTest::newRow("1 kHz burst at 3 s") << 1000.0 << 3.0;
+    QTest::newRow("2.5 kHz burst at 7 s") << 2500.0 << 7.0;
+    QTest::newRow("no shape") << 0.0 << 0.0;
+}
+
+// --at on the dot Frequency Dots draws for the chunk in which a burst starts: that chunk, a time
+// range holding the burst's start, the burst's frequency within one bin, the run's settings.
+void TestRenderCommand::shapeAtPixel()
+{
+    QFETCH(double, frequency);
+    QFETCH(double, start);
+
+    const int chunk = 16384;
+    const int chunks = 441000 / chunk;
+    const int burstChunk = static_cast<int>(start * 44100) / chunk;
+    // The dot's centre on the default 1200 x 800 picture (see canvasPixel above).
+    const QPoint pixel =
+        frequency > 0
+            ? canvasPixel(QSize(1200, 800), 1, QPointF(0, 0), 2.0 * burstChunk / chunks - 1, frequency / 2000 - 0.5)
+            : QPoint(5, 5);
+    const QString folder = freshFolder();
+    const Run run = render({"-c", QString::number(chunk), "--at", QStringLiteral("%1,%2").arg(pixel.x()).arg(pixel.y()),
+                            "-o", QDir(folder).filePath(QStringLiteral("picture.png")), m_bursts});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY(run.out.endsWith('\n'));
+    QCOMPARE(run.out.count('\n'), 1);
+    const QJsonObject told = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(told.value("at").toArray(), QJsonArray({pixel.x(), pixel.y()}));
+    if (frequency == 0) {
+        QVERIFY(told.value("shape").isNull());
+        QVERIFY(!told.contains("chunk"));
+        return;
+    }
+    const QJsonObject shape = told.value("shape").toObject();
+    QCOMPARE(shape.value("kind").toString(), QStringLiteral("Circle"));
+    QCOMPARE(shape.value("color").toString(), QStringLiteral("#ff0000"));
+    QCOMPARE(shape.value("record").toInt(), burstChunk);
+    QCOMPARE(told.value("chunk").toInt(), burstChunk);
+    QVERIFY(told.value("start").toDouble() <= start && start < told.value("end").toDouble());
+    QCOMPARE(told.value("end").toDouble() - told.value("start").toDouble(), chunk / 44100.0);
+    const QJsonArray frequencies = told.value("frequencies").toArray();
+    QCOMPARE(frequencies.size(), 1);
+    QVERIFY2(std::abs(frequencies[0].toDouble() - frequency) <= 44100.0 / chunk,
+             qPrintable(QString::number(frequencies[0].toDouble())));
+    QVERIFY(told.value("level").toDouble() > 0);
+    QCOMPARE(told.value("algorithm").toInt(), 1);
+    QCOMPARE(told.value("algorithmName").toString(), QStringLiteral("Frequency Dots"));
+    QCOMPARE(told.value("chunkSize").toInt(), chunk);
+    QCOMPARE(told.value("source").toString(), QStringLiteral("bursts.wav"));
+    QCOMPARE(told.value("time").toString(), clockTime(told.value("start").toDouble()) + QStringLiteral(" to ") +
+                                                clockTime(told.value("end").toDouble()));
 }
 
 // The algorithms that scatter at random repeat a picture under one seed and only then.
@@ -615,7 +684,7 @@ void TestRenderCommand::severalInputs_data()
     QTest::newRow("unreadable among readable")
         << QStringList{"-o", "%out/pictures", "%a", "%bad", "%b"} << 1
         << QStringList{"pictures/a.png", "pictures/b.tone.png"} << QStringList{"pictures/bad.png"}
-        << QStringLiteral("The file %bad could not be loaded.");
+        << QStringLiteral("The file %bad could not be loaded: it is in no sound format known here.");
     QTest::newRow("output folder over a file")
         << QStringList{"-o", "%out/a.wav/pictures", "%a", "%b"} << 1 << QStringList()
         << QStringList{"a.png", "b.tone.png"} << QStringLiteral("The folder %out/a.wav/pictures could not be created.");
@@ -741,6 +810,13 @@ void TestRenderCommand::failures_data()
           "%dir/picture does not end in the suffix of a picture format (png, jpg, bmp, svg, pdf).");
     usage("shapes with several inputs", {"--shapes", "%dir/s.jsonl", "%dots", "%long"},
           "--shapes takes a single input.");
+    usage("at with several inputs", {"--at", "1,1", "%dots", "%long"}, "--at takes a single input.");
+    usage("at outside the picture", {"--at", "1200,0", "%dots"}, "--at 1200,0 lies outside the 1200x800 picture.");
+    usage("at outside a given size", {"--size", "300x200", "--at", "10,200", "%dots"},
+          "--at 10,200 lies outside the 300x200 picture.");
+    usage("at not whole numbers", {"--at", "1.5,2", "%dots"}, "--at takes two whole numbers X,Y, not \"1.5,2\".");
+    usage("at of one number", {"--at", "7", "%dots"}, "--at takes two whole numbers X,Y, not \"7\".");
+    usage("at with a video", {"--video", "%dir/v.mp4", "--at", "1,1", "%dots"}, "--video is the only output; drop --at.");
     usage("analysis with several inputs", {"--analysis", "%dir/a.jsonl", "%dots", "%long"},
           "--analysis takes a single input.");
     usage("image named like its input", {"-o", "%dir/dots.wav", "%dots"},
@@ -756,10 +832,13 @@ void TestRenderCommand::failures_data()
         QTest::newRow(qPrintable(QStringLiteral("shard %1").arg(QLatin1String(shard))))
             << QStringList{"--shard", shard, "%dots"} << 2
             << QStringLiteral("--shard takes I/N, whole numbers with 0 <= I < N, not \"%1\".").arg(QLatin1String(shard));
+    usage("at of a folder", {"--at", "1,1", "%dir"}, "--at takes a single input.");
+    usage("update with at", {"--update", "--at", "1,1", "%dots"}, "--update keeps images only; drop --at.");
     usage("video of a folder", {"--video", "%dir/v.mp4", "%dir"}, "--video takes a single input.");
 
-    QTest::newRow("input not a WAV file")
-        << QStringList{"%text"} << 1 << QStringLiteral("The file %text could not be loaded.");
+    QTest::newRow("input not a sound file")
+        << QStringList{"%text"} << 1
+        << QStringLiteral("The file %text could not be loaded: it is in no sound format known here.");
     QTest::newRow("input missing") << QStringList{"%dir/missing.wav"} << 1
                                    << QStringLiteral("The file %dir/missing.wav could not be loaded.");
     QTest::newRow("image in a missing folder")
@@ -1014,7 +1093,19 @@ void TestRenderCommand::listFormats()
                                                         "JPEG\tjpg jpeg\traster\n"
                                                         "BMP\tbmp\traster\n"
                                                         "SVG\tsvg\tvector, transparent background\n"
-                                                        "PDF\tpdf\tvector, transparent background\n"));
+                                                        "PDF\tpdf\tvector, transparent background\n"
+                                                        "WAV\twav\tsound in: integer PCM as stored; extensible and "
+                                                        "float WAV decoded\n"
+                                                        "FLAC\tflac\tsound in, lossless: its own samples\n"
+                                                        "ALAC\tm4a\tsound in, lossless: its own samples\n"
+                                                        "AIFF\taif aiff\tsound in, lossless: its own samples\n"
+                                                        "WavPack\twv\tsound in, lossless: its own samples\n"
+                                                        "MP3\tmp3\tsound in, lossy: 16-bit, gapless\n"
+                                                        "AAC\tm4a aac\tsound in, lossy: 16-bit\n"
+                                                        "Vorbis\togg oga\tsound in, lossy: 16-bit\n"
+                                                        "Opus\topus ogg\tsound in, lossy: 16-bit, 48000 Hz\n"
+                                                        "other\t*\tsound in: whatever FFmpeg decodes, found by "
+                                                        "content, its first audio stream\n"));
 }
 
 // A picture painted with a seed drawn at random is painted again pixel for pixel from its recipe,

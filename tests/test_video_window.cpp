@@ -6,6 +6,8 @@
 #include "app/VideoExport.h"
 #include "app/VideoSettingsDialog.h"
 #include "support/DialogReplies.h"
+#include "support/JobRuns.h"
+#include "support/SpoolBytes.h"
 #include "support/VideoProbe.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
@@ -118,20 +120,8 @@ class TestVideoWindow : public QObject {
     // Runs Export Video; the export started, if any, is waited for and its outcome returned.
     std::optional<VideoWriter::Outcome> exportVideo(Sonoquill &window, bool cancelAtOnce = false)
     {
-        window.exportVideo();
-        auto *run = window.findChild<VideoExport *>();
-        if (!run)
-            return std::nullopt;
-        QSignalSpy ended(run, &VideoExport::finished);
-        if (cancelAtOnce) {
-            const auto buttons = run->progressDialog()->findChildren<QAbstractButton *>();
-            if (buttons.size() == 1)
-                buttons.front()->click();
-        }
-        if (!ended.wait(120000))
-            return std::nullopt;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return ended.front().front().value<VideoWriter::Outcome>();
+        return runJob<VideoExport, VideoWriter::Outcome>(window, [&] { window.exportVideo(); }, &VideoExport::finished,
+                                                         cancelAtOnce);
     }
 
 private slots:
@@ -185,7 +175,8 @@ void TestVideoWindow::exports()
     DialogReplies replies;
     if (fromRecording) {
         // Save Recording first: the saved file is what Export Video then uses.
-        window.fullrecording = toneSamples(1.5);
+        window.fullrecording = spoolOf(toneSamples(1.5));
+        QVERIFY(window.fullrecording);
         replies.answerWith([&](QWidget *modal) {
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
                 dialog->selectFile(QDir(folder).filePath(QStringLiteral("take.wav")));

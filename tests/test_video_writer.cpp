@@ -336,7 +336,9 @@ void TestVideoWriter::commandFailures_data()
                                          << 1 << QStringLiteral("The file OUT/taken.mp4 could not be saved.");
     QTest::newRow("sound not a WAV file") << QStringList{QStringLiteral("--video"), QStringLiteral("OUT/v.mp4"),
                                                          QStringLiteral("OUT/noise.wav")}
-                                          << 1 << QStringLiteral("The file OUT/noise.wav could not be loaded.");
+                                          << 1
+                                          << QStringLiteral("The file OUT/noise.wav could not be loaded: it is in no sound "
+                                                            "format known here.");
     QTest::newRow("unknown container") << QStringList{QStringLiteral("--video"), QStringLiteral("OUT/v.avi"),
                                                       QStringLiteral("WAV")}
                                        << 2 << QStringLiteral("sonoquill-render: --video takes a file ending in");

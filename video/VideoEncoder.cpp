@@ -1,5 +1,7 @@
 #include "video/VideoEncoder.h"
 
+#include "sound/FfmpegHandles.h"
+
 #include <QFileInfo>
 #include <QIODevice>
 #include <QImage>
@@ -19,31 +21,9 @@ extern "C" {
 
 namespace {
 
-// Owners of FFmpeg's handles, each closed by the function FFmpeg names for it.
-struct FormatFree {
-    void operator()(AVFormatContext *p) const { avformat_free_context(p); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext *p) const { avcodec_free_context(&p); }
-};
-struct FrameFree {
-    void operator()(AVFrame *p) const { av_frame_free(&p); }
-};
-struct PacketFree {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
-struct IoFree {
-    void operator()(AVIOContext *p) const
-    {
-        av_freep(&p->buffer);
-        avio_context_free(&p);
-    }
-};
+// Owners of the handles only the encoder uses; the shared ones are in sound/FfmpegHandles.h.
 struct SwsFree {
     void operator()(SwsContext *p) const { sws_freeContext(p); }
-};
-struct SwrFree {
-    void operator()(SwrContext *p) const { swr_free(&p); }
 };
 struct FifoFree {
     void operator()(AVAudioFifo *p) const { av_audio_fifo_free(p); }
@@ -53,19 +33,6 @@ int writeToDevice(void *opaque, uint8_t *buffer, int size)
 {
     const qint64 written = static_cast<QIODevice *>(opaque)->write(reinterpret_cast<const char *>(buffer), size);
     return written == size ? size : AVERROR(EIO);
-}
-
-int64_t seekDevice(void *opaque, int64_t offset, int whence)
-{
-    auto *device = static_cast<QIODevice *>(opaque);
-    switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return device->size();
-    case SEEK_SET: break;
-    case SEEK_CUR: offset += device->pos(); break;
-    case SEEK_END: offset += device->size(); break;
-    default: return AVERROR(EINVAL);
-    }
-    return device->seek(offset) ? offset : AVERROR(EIO);
 }
 
 // The encoder's sample rate: the sound's own when the encoder takes it, else the lowest one it

@@ -6,8 +6,7 @@
 #include "canvas/PicturePainter.h"
 #include "canvas/RenderList.h"
 #include "canvas/SafeFile.h"
-#include "sound/ChunkAnalysis.h"
-#include "sound/WavFrameReader.h"
+#include "sound/SoundSource.h"
 #include "video/VideoEncoder.h"
 
 #include <QImage>
@@ -47,7 +46,7 @@ qint64 VideoWriter::chunksBefore(qint64 frame, int chunkSize, int sampleRate, in
 VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &videoPath,
                                        const std::atomic<bool> *cancel) const
 {
-    const auto failed = [](const QString &message) { return Result{Outcome::Failed, message}; };
+    const auto failed = [](const QString &message) { return Result{Outcome::Failed, message, {}}; };
     const QString cannotLoad = QStringLiteral("The file %1 could not be loaded.").arg(soundPath);
     const QString cannotSave = QStringLiteral("The file %1 could not be saved.").arg(videoPath);
 
@@ -66,16 +65,18 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
                           .arg(size.width())
                           .arg(size.height()));
 
-    WavFrameReader reader;
+    SoundFrames reader;
     if (!reader.open(soundPath))
-        return failed(cannotLoad);
+        return failed(QStringLiteral("The file %1 could not be loaded: %2.").arg(soundPath, reader.errorString()));
     auto freqlist = std::make_shared<FrequencyList>();
     std::vector<double> SpectList;
-    switch (analyseFile(soundPath, settings.chunkSize, *freqlist, SpectList, cancel)) {
+    const SoundAnalysis analysis = analyseSoundFile(soundPath, settings.chunkSize, *freqlist, SpectList, cancel);
+    switch (analysis.outcome) {
     case AnalysisOutcome::Done: break;
-    case AnalysisOutcome::Abandoned: return Result{Outcome::Cancelled, {}};
+    case AnalysisOutcome::Abandoned: return Result{Outcome::Cancelled, {}, {}};
     case AnalysisOutcome::Unreadable: return failed(cannotLoad);
     }
+    const QString warning = analysis.damagedAt ? damageWarning(soundPath, *analysis.damagedAt) : QString();
 
     RenderList rl;
     PaintBrush paintbrush(rl);
@@ -91,7 +92,7 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
         return failed(QStringLiteral("An image of %1x%2 pixels could not be made.").arg(size.width()).arg(size.height()));
 
     const int rate = reader.sampleRate();
-    const qint64 soundFrames = reader.frameCount();
+    const qint64 soundFrames = analysis.frames;
     const qint64 chunks = static_cast<qint64>(freqlist->size());
     const qint64 frames = frameCount(soundFrames, rate, settings.fps);
 
@@ -145,8 +146,8 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
     });
 
     if (written)
-        return Result{Outcome::Written, {}};
+        return Result{Outcome::Written, {}, warning};
     if (cancelled(cancel))
-        return Result{Outcome::Cancelled, {}};
+        return Result{Outcome::Cancelled, {}, {}};
     return failed(failure.isEmpty() ? cannotSave : failure);
 }

@@ -1,7 +1,7 @@
 #include "app/render/BatchInputs.h"
 
 #include "app/render/OutputCheck.h"
-#include "sound/WavFrameReader.h"
+#include "sound/SoundSource.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -37,8 +37,9 @@ void walkInto(const QString &folder, QSet<QString> &walked, FolderWalk &walk)
 
 bool isSoundInput(const QString &path)
 {
-    WavFrameReader reader;
-    return reader.open(path);
+    // By content, as an input named on its own is read: a WAV file as the window reads it, any
+    // other file when FFmpeg's libraries open it and decode its first sound.
+    return !soundFileRefusal(path).has_value();
 }
 
 FolderWalk walkFolder(const QString &folder)

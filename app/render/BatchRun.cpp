@@ -98,6 +98,8 @@ public:
     {
         ++counts[done.outcome.kind];
         clearProgress();
+        for (const QString &warning : done.outcome.warnings)
+            printLine(stderr, warning + QLatin1Char('\n'));
         for (const QString &failure : done.outcome.failures)
             printLine(stderr, failure + QLatin1Char('\n'));
         if (statusFile) {
@@ -107,6 +109,8 @@ public:
                                {QStringLiteral("seconds"), done.seconds}};
             if (!done.outcome.failures.isEmpty())
                 record.insert(QStringLiteral("reason"), done.outcome.failures.constFirst());
+            if (!done.outcome.warnings.isEmpty())
+                record.insert(QStringLiteral("warning"), done.outcome.warnings.constFirst());
             statusFile->write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
             statusFile->flush();
         }
@@ -186,7 +190,7 @@ int runBatch(const RenderOptions &options, const std::vector<QString> &clashes, 
             QElapsedTimer clock;
             clock.start();
             const QString &clash = clashes[static_cast<size_t>(i)];
-            InputOutcome outcome = clash.isEmpty() ? render(i) : InputOutcome{InputOutcome::Failed, {clash}};
+            InputOutcome outcome = clash.isEmpty() ? render(i) : InputOutcome{InputOutcome::Failed, {clash}, {}};
             const std::lock_guard<std::mutex> guard(lock);
             finished.push_back({i, std::move(outcome), clock.nsecsElapsed() / 1e9});
             ended.notify_one();

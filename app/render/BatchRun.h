@@ -13,13 +13,15 @@ struct InputOutcome {
     Kind kind = Failed;
     // Failed: one line each, the first one the reason the status record gives.
     QStringList failures;
+    // One line each about trouble that did not stop the input, such as damaged frames of its sound.
+    QStringList warnings;
 };
 
 // Renders input i on the thread that calls it; must share no mutable state with other inputs.
 using RenderInput = std::function<InputOutcome(int input)>;
 
 // Renders the inputs of the run's shard `options.jobs` at a time on threads of their own and reports as each ends:
-// its failures on standard error, a redrawn progress line when standard error is a terminal, a
+// its warnings and failures on standard error, a redrawn progress line when standard error is a terminal, a
 // record in the --status file. Inputs with a reason in `clashes` fail without being rendered; every
 // other input is rendered whatever happens to the rest. SIGINT and SIGTERM stop the start of new
 // inputs; the ones under way are finished, so no output is left half written.

@@ -4,7 +4,7 @@
 #include "brush/ChunkDrawing.h"
 #include "brush/RandomSource.h"
 #include "sound/FileRun.h"
-#include "sound/SoundFileCheck.h"
+#include "sound/SoundSource.h"
 
 #include <atomic>
 
@@ -16,9 +16,9 @@ RenderJob::RenderJob(Settings runSettings, Progress onProgress)
 
 bool RenderJob::run(const QString &path, QString *error)
 {
-    // The window's file check.
-    if (!isReadableSoundFile(path)) {
-        *error = QStringLiteral("The file %1 could not be loaded.").arg(path);
+    // The window's file check for a WAV file; any other format must open and decode.
+    if (const std::optional<QString> refusal = soundFileRefusal(path)) {
+        *error = QStringLiteral("The file %1 could not be loaded: %2.").arg(path, *refusal);
         return false;
     }
 
@@ -37,6 +37,7 @@ bool RenderJob::run(const QString &path, QString *error)
     int drawn = 0;
     SoundWorker::Hooks hooks;
     hooks.failed = [&failure](const QString &message) { failure = message; };
+    hooks.warned = [this](const QString &message) { damage = message; };
     hooks.requestRepaint = [&] {
         // The run asks once more after its last chunk.
         if (progress && drawn < chunks)
@@ -49,7 +50,8 @@ bool RenderJob::run(const QString &path, QString *error)
         chunks = static_cast<int>(freqlist->size());
     };
 
-    FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, false}, drawingWith(paintbrush, settings.algorithm),
+    FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, false},
+                    drawingWith(paintbrush, settings.algorithm, fileRunSource(path, settings.chunkSize)),
                     std::make_shared<std::atomic<bool>>(false), hooks, analysed);
     fileRun.start(nullptr);
     fileRun.join();

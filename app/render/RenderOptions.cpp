@@ -10,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QRect>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -23,7 +24,18 @@ constexpr int maxFps = 240;
 constexpr int maxCrf = 51;
 
 const char *description =
-    "Renders WAV files into pictures without a window, with the same algorithms as Sonoquill.\n"
+    "Renders sound files into pictures without a window, with the same algorithms as Sonoquill.\n"
+    "\n"
+    "Sound files: WAV, and any format FFmpeg's libraries decode (MP3, AAC/M4A, FLAC, ALAC, Ogg\n"
+    "Vorbis, Opus, AIFF, WavPack, the sound of a video, ...), recognised by content, not by name;\n"
+    "see --list-formats. A WAV file that Sonoquill's window reads is read as the window reads it.\n"
+    "Lossless files (FLAC, ALAC, AIFF, WavPack, WAV variants such as extensible or 24-bit) give\n"
+    "their own samples at their own width: the same analysis, shapes and picture as the PCM WAV\n"
+    "holding those samples. Lossy and floating-point files (MP3, AAC, Vorbis, Opus, float WAV) are\n"
+    "analysed as the 16-bit samples `ffmpeg -i IN -c:a pcm_s16le OUT.wav` writes, without the\n"
+    "encoder's delay and padding (gapless). The first audio stream is used, at its own sample rate\n"
+    "and channel count. A file without sound is refused; damaged packets are skipped with one\n"
+    "warning line naming where.\n"
     "\n"
     "Each input is drawn afresh: its algorithm starts from its initial state on an empty picture,\n"
     "the whole file is rendered silently, and the picture is painted once and saved.\n"
@@ -53,11 +65,16 @@ const char *description =
     "to 1280x720 and its sides must be even. --video is the only output: no -o, --shapes or\n"
     "--analysis with it.\n"
     "\n"
-    "--shapes and --analysis take a single input. Shape lines read\n"
-    "  {\"kind\":2,\"geometry\":[cx,cy,rad],\"fill\":true,\"color\":[r,g,b,a]}\n"
-    "(kinds 0 point, 1 line, 2 circle, 3 rectangle, 4 triangle; points and lines carry no fill),\n"
+    "--shapes, --analysis and --at take a single input. Shape lines read\n"
+    "  {\"kind\":2,\"geometry\":[cx,cy,rad],\"fill\":true,\"color\":[r,g,b,a],\"chunk\":3}\n"
+    "(kinds 0 point, 1 line, 2 circle, 3 rectangle, 4 triangle; points and lines carry no fill;\n"
+    "chunk: the index of the chunk that drew the shape),\n"
     "analysis lines read {\"chunk\":0,\"entry\":[440,1000],\"level\":12345.678}. Numbers are written\n"
     "in their shortest exact form; a value that is not finite is written as null.\n"
+    "--at X,Y prints one JSON line on standard output about the topmost shape painted at pixel\n"
+    "(X, Y) of the picture (0,0 is the top left pixel): its kind and colour, the chunk that drew it,\n"
+    "the chunk's time in the file, its peak frequencies and level, the algorithm, chunk size and\n"
+    "file; \"shape\" is null when no shape is there.\n"
     "\n"
     "Exit status: 0 when every input was rendered and saved; 1 when an input could not be loaded,\n"
     "did not match its recipe, or an output could not be written (the other inputs are still\n"
@@ -66,20 +83,21 @@ const char *description =
     "option, its value or the number of inputs not understood. Every failure is told in one line on\n"
     "standard error.\n"
     "\n"
-    "Folders: a folder among the inputs stands for the WAV files under it at any depth (links\n"
-    "followed, each folder once; other files passed over), and their images mirror the tree under\n"
-    "the output folder: Artist/Album/03 Song.wav gives OUT/Artist/Album/03 Song.png. Found files whose\n"
-    "images would be one file fail each with a line naming the others, before anything is rendered;\n"
-    "the rest are rendered. -j renders that many inputs at once (default: one per core); the\n"
-    "pictures are the same whatever the number. --update keeps an image that carries the recipe of\n"
-    "this very render (the input's SHA-256, every setting, the version; any seed unless --seed is\n"
-    "given) and renders the rest, so a run cut short is finished by running it again. --shard I/N\n"
-    "renders only the inputs of shard I of N, chosen by a hash of each input's path below the folder\n"
-    "given (or the path given), so N machines share a library with no coordination. SIGINT and\n"
-    "SIGTERM stop the start of new inputs; those under way are finished, and the exit status is 130\n"
-    "or 143. With a folder or any of -j, --update, --shard and --status the run ends with one summary\n"
-    "line; --status writes one JSON Lines record per input as it ends: input, output, outcome\n"
-    "(rendered, kept, failed), reason, seconds.";
+    "Folders: a folder among the inputs stands for the sound files under it at any depth, found by\n"
+    "content as above (links followed, each folder once; other files passed over), and their images\n"
+    "mirror the tree under the output folder: Artist/Album/03 Song.flac gives OUT/Artist/Album/03\n"
+    "Song.png. Found files whose images would be one file fail each with a line naming the others,\n"
+    "before anything is rendered; the rest are rendered. -j renders that many inputs at once\n"
+    "(default: one per core); the pictures are the same whatever the number. --update keeps an image\n"
+    "that carries the recipe of this very render (the input's SHA-256, every setting, the version;\n"
+    "any seed unless --seed is given) and renders the rest, so a run cut short is finished by\n"
+    "running it again. --shard I/N renders only the inputs of shard I of N, chosen by a hash of each\n"
+    "input's path below the folder given (or the path given), so N machines share a library with no\n"
+    "coordination. SIGINT and SIGTERM stop the start of new inputs; those under way are finished,\n"
+    "and the exit status is 130 or 143. With a folder or any of -j, --update, --shard and --status\n"
+    "the run ends with one summary line; --status writes one JSON Lines record per input as it ends:\n"
+    "input, output, outcome (rendered, kept, failed), reason, warning, seconds. A warning never\n"
+    "fails an input.";
 
 struct Failure {
     QString reason;
@@ -122,6 +140,16 @@ std::optional<QPointF> parseCenter(const QString &text)
     if (!x || !y)
         return std::nullopt;
     return QPointF(*x, *y);
+}
+
+// A pixel "X,Y", each a whole number from 0.
+std::optional<QPoint> parsePixel(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,9}),(\\d{1,9})$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return QPoint(m.captured(1).toInt(), m.captured(2).toInt());
 }
 
 // A whole number in [low, high].
@@ -237,6 +265,11 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption analysisOption(
         QStringLiteral("analysis"), QStringLiteral("Write each chunk's frequency entry and level as JSON Lines."),
         QStringLiteral("PATH"));
+    const QCommandLineOption atOption(
+        QStringLiteral("at"),
+        QStringLiteral("Print, as one JSON line, which shape is painted at pixel X,Y of the picture and the moment "
+                       "of sound that drew it."),
+        QStringLiteral("X,Y"));
     const QCommandLineOption transparentOption(
         QStringLiteral("transparent"), QStringLiteral("Leave the background out (PNG, SVG, PDF); the border stays."));
     const QCommandLineOption recipeOption(QStringLiteral("recipe"),
@@ -273,16 +306,15 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption listOption(QStringLiteral("list-algorithms"),
                                         QStringLiteral("List the algorithms with their chunk sizes and exit."));
     const QCommandLineOption listFormatsOption(QStringLiteral("list-formats"),
-                                               QStringLiteral("List the picture formats and exit."));
+                                               QStringLiteral("List the picture and sound formats and exit."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addOptions({algorithmOption, chunkOption, outputOption, sizeOption, zoomOption, centerOption,
                        backgroundOption, transparentOption, seedOption, shapesOption, analysisOption, recipeOption,
-                       fromRecipeOption, videoOption, fpsOption, crfOption, jobsOption, statusOption, updateOption,
-                       shardOption, listOption,
-                       listFormatsOption});
+                       atOption, fromRecipeOption, videoOption, fpsOption, crfOption, jobsOption, statusOption,
+                       updateOption, shardOption, listOption, listFormatsOption});
     parser.addPositionalArgument(QStringLiteral("INPUT"),
-                                 QStringLiteral("The WAV files to render, and folders holding them."),
+                                 QStringLiteral("The sound files to render (WAV, MP3, FLAC, ...), and folders holding them."),
                                  QStringLiteral("INPUT [INPUT ...]"));
 
     ParsedCommand command;
@@ -439,10 +471,25 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--%1 takes a single input.").arg(name));
     }
-    for (const QCommandLineOption *listOutput : {&shapesOption, &analysisOption, &recipeOption, &videoOption})
+    for (const QCommandLineOption *listOutput :
+         {&shapesOption, &analysisOption, &recipeOption, &atOption, &videoOption})
         if (options.update && parser.isSet(*listOutput))
             return fail(QStringLiteral("--update keeps images only; drop --%1.").arg(listOutput->names().constFirst()));
     options.shapesPath = parser.value(shapesOption);
+    if (parser.isSet(atOption)) {
+        const std::optional<QPoint> at = parsePixel(parser.value(atOption));
+        if (!at)
+            return fail(QStringLiteral("--at takes two whole numbers X,Y, not \"%1\".").arg(parser.value(atOption)));
+        if (!QRect(QPoint(0, 0), options.size).contains(*at))
+            return fail(QStringLiteral("--at %1,%2 lies outside the %3x%4 picture.")
+                            .arg(at->x())
+                            .arg(at->y())
+                            .arg(options.size.width())
+                            .arg(options.size.height()));
+        if (options.inputs.size() > 1 || foldersGiven)
+            return fail(QStringLiteral("--at takes a single input."));
+        options.at = at;
+    }
     options.analysisPath = parser.value(analysisOption);
     options.recipePath = parser.value(recipeOption);
 
@@ -453,7 +500,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
                             .arg(options.videoPath));
         if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--video takes a single input."));
-        for (const QCommandLineOption *other : {&outputOption, &shapesOption, &analysisOption, &recipeOption})
+        for (const QCommandLineOption *other : {&outputOption, &shapesOption, &analysisOption, &recipeOption, &atOption})
             if (parser.isSet(*other))
                 return fail(QStringLiteral("--video is the only output; drop --%1.").arg(other->names().constLast()));
         if (options.transparent)
@@ -518,5 +565,21 @@ QString formatListing()
                     .arg(QLatin1String(info.name), info.suffixes.join(QLatin1Char(' ')),
                          QLatin1String(info.vector ? "vector" : "raster") +
                              QLatin1String(info.transparency ? ", transparent background" : ""));
+    // The sound formats read, for the reader's sake: the file's content decides, not its suffix.
+    static const char *const soundFormats[][3] = {
+        {"WAV", "wav", "sound in: integer PCM as stored; extensible and float WAV decoded"},
+        {"FLAC", "flac", "sound in, lossless: its own samples"},
+        {"ALAC", "m4a", "sound in, lossless: its own samples"},
+        {"AIFF", "aif aiff", "sound in, lossless: its own samples"},
+        {"WavPack", "wv", "sound in, lossless: its own samples"},
+        {"MP3", "mp3", "sound in, lossy: 16-bit, gapless"},
+        {"AAC", "m4a aac", "sound in, lossy: 16-bit"},
+        {"Vorbis", "ogg oga", "sound in, lossy: 16-bit"},
+        {"Opus", "opus ogg", "sound in, lossy: 16-bit, 48000 Hz"},
+        {"other", "*", "sound in: whatever FFmpeg decodes, found by content, its first audio stream"},
+    };
+    for (const auto &format : soundFormats)
+        text += QStringLiteral("%1\t%2\t%3\n").arg(QLatin1String(format[0]), QLatin1String(format[1]),
+                                                    QLatin1String(format[2]));
     return text;
 }

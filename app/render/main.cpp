@@ -1,4 +1,4 @@
-// sonoquill-render: renders WAV files into pictures without a window.
+// sonoquill-render: renders sound files (WAV, MP3, FLAC, ...) into pictures without a window.
 
 #include "app/render/BatchInputs.h"
 #include "app/render/BatchRun.h"
@@ -8,7 +8,9 @@
 #include "app/render/RenderOptions.h"
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
+#include "canvas/PicturePainter.h"
 #include "canvas/SafeFile.h"
+#include "canvas/ShapeHitTest.h"
 #include "sound/RegularFile.h"
 #include "video/VideoEncoder.h"
 #include "video/VideoWriter.h"
@@ -19,6 +21,7 @@
 #include <QIODevice>
 
 #include <cstdio>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +95,20 @@ bool writeAnalysis(const FrequencyList &entries, const std::vector<double> &leve
     });
 }
 
+// The --at line: the topmost shape painted at that pixel of the picture, and where it came from.
+void printShapeAt(const RenderList &picture, const RenderOptions &options)
+{
+    const PicturePainter painter(options.size.width(), options.size.height(), options.zoom, options.center);
+    ShapeHitTest hits(painter);
+    const RenderList::View records = picture.view();
+    const std::optional<int> position = hits.topmostAt(records, *options.at);
+    const ShapeRecord *record = position ? records.get(*position) : nullptr;
+    const QByteArray line =
+        originLine(*options.at, position, record, record ? picture.origin(*record) : std::nullopt);
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
 QString cannotSave(const QString &path)
 {
     return QStringLiteral("The file %1 could not be saved.").arg(path);
@@ -107,7 +124,7 @@ bool writeRecipe(const Recipe &recipe, const QString &path)
 
 InputOutcome failed(const QString &reason)
 {
-    return {InputOutcome::Failed, {reason}};
+    return {InputOutcome::Failed, {reason}, {}};
 }
 
 // Renders input i and writes its outputs, on any thread: everything it changes is its own.
@@ -133,7 +150,7 @@ InputOutcome renderInput(const RenderOptions &options, int i)
     recipe.transparent = options.transparent;
     recipe.version = QStringLiteral(SONOQUILL_VERSION);
     if (options.update && carriesRecipe(options.images[i], recipe, options.seed))
-        return {InputOutcome::Kept, {}};
+        return {InputOutcome::Kept, {}, {}};
 
     // With several inputs the batch draws one line for them all.
     ProgressLine progress(input, options.inputs.size() == 1 && !options.batch);
@@ -142,8 +159,12 @@ InputOutcome renderInput(const RenderOptions &options, int i)
     QString error;
     const bool rendered = job.run(input, &error);
     progress.finish(rendered);
+    // A damaged stretch of sound is told in one line; the input still counts as rendered.
+    QStringList warnings;
+    if (!job.warning().isEmpty())
+        warnings << job.warning();
     if (!rendered)
-        return failed(error);
+        return {InputOutcome::Failed, {error}, warnings};
     recipe.seed = job.seed();
 
     QStringList failures;
@@ -162,7 +183,10 @@ InputOutcome renderInput(const RenderOptions &options, int i)
         failures << cannotSave(options.shapesPath);
     if (!options.analysisPath.isEmpty() && !writeAnalysis(job.frequencies(), job.levels(), options.analysisPath))
         failures << cannotSave(options.analysisPath);
-    return {failures.isEmpty() ? InputOutcome::Rendered : InputOutcome::Failed, failures};
+    // --at is refused with more than one input, so this line never mixes with another input's.
+    if (options.at)
+        printShapeAt(job.picture(), options);
+    return {failures.isEmpty() ? InputOutcome::Rendered : InputOutcome::Failed, failures, warnings};
 }
 
 int renderVideo(const RenderOptions &options)
@@ -185,6 +209,8 @@ int renderVideo(const RenderOptions &options)
     const VideoWriter::Result result = writer.write(input, options.videoPath);
     const bool written = result.outcome == VideoWriter::Outcome::Written;
     progress.finish(written);
+    if (!result.warning.isEmpty())
+        report(result.warning);
     if (!written)
         report(result.message);
     return written ? 0 : 1;
@@ -250,5 +276,10 @@ int main(int argc, char *argv[])
     case ParsedCommand::Render:
         break;
     }
-    return renderAll(command.options);
+    try {
+        return renderAll(command.options);
+    } catch (const std::bad_alloc &) {
+        report(QStringLiteral("There is not enough memory to finish the render."));
+        return 1;
+    }
 }
