@@ -198,7 +198,7 @@ const ActionRow actionRows[] = {
      "Print preview the image.", "", [](Sonoquill &w) { w.printPreviewImage(); }},
     {&Sonoquill::exportPicture_act, "&Export Picture...", "",
      "Export the picture at any size as PNG, JPEG, BMP, SVG or PDF.", "", [](Sonoquill &w) { w.exportPicture(); }},
-    {&Sonoquill::exportVideo_act, "Export &Video...", "", "Export a video of the picture growing with the sound.",
+    {&Sonoquill::exportVideo_act, "Export Vi&deo...", "", "Export a video of the picture growing with the sound.",
      "", [](Sonoquill &w) { w.exportVideo(); }},
     {&Sonoquill::convertToWav_act, "&Convert to WAV...", "",
      "Convert a sound file of any format (MP3, AAC, FLAC, Ogg, Opus, ...) to a wav file and load it.", "",

@@ -5,6 +5,7 @@
 #include "canvas/SafeFile.h"
 #include "canvas/SvgStream.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -59,14 +60,6 @@ ExportOutcome exportRaster(const RenderList &rl, const PictureView &view, const 
                            const QString &path, const std::optional<Recipe> &recipe, const ExportProgress &progress)
 {
     const QSize size = view.size;
-    if (static_cast<qint64>(size.width()) * size.height() > maxRasterPixels)
-        return {ExportOutcome::Failed,
-                QStringLiteral("A %1 picture of %2x%3 pixels is larger than the %4 megapixels a raster picture "
-                               "may have; SVG and PDF have no such limit.")
-                    .arg(QLatin1String(format.name))
-                    .arg(size.width())
-                    .arg(size.height())
-                    .arg(maxRasterPixels / 1000000)};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {ExportOutcome::Failed,
@@ -87,16 +80,20 @@ ExportOutcome exportRaster(const RenderList &rl, const PictureView &view, const 
     const bool opaque = !view.transparent && view.background.alpha() == 255;
     image.convertTo(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
 
-    const QByteArray suffix = format.suffixes.constFirst().toLatin1();
-    return written(writeSafely(path, [&](QIODevice &device) {
-        QImageWriter writer(&device, suffix);
-        if (recipe) {
-            writer.setText(QStringLiteral("Software"), recipe->software());
-            writer.setText(QStringLiteral("Source"), recipe->source);
-            writer.setText(QStringLiteral("Description"), QString::fromUtf8(recipe->toJson()));
-        }
-        return writer.write(image);
-    }));
+    // Encoded in memory first, so the encoder never meets a failed write: libpng would print its
+    // own line about one beside the program's.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, format.suffixes.constFirst().toLatin1());
+    if (recipe) {
+        writer.setText(QStringLiteral("Software"), recipe->software());
+        writer.setText(QStringLiteral("Source"), recipe->source);
+        writer.setText(QStringLiteral("Description"), QString::fromUtf8(recipe->toJson()));
+    }
+    if (!writer.write(image))
+        return written(false);
+    image = QImage(); // the pixels are not needed while the file is written
+    return written(writeBytesSafely(path, encoded.data()));
 }
 
 ExportOutcome exportSvg(const RenderList &rl, const PictureView &view, const QString &path,
@@ -161,11 +158,12 @@ ExportOutcome exportPdf(const RenderList &rl, const PictureView &view, const QSt
 const std::vector<PictureFormatInfo> &pictureFormats()
 {
     static const std::vector<PictureFormatInfo> formats{
-        {PictureFormat::Png, "PNG", {QStringLiteral("png")}, false, true},
-        {PictureFormat::Jpeg, "JPEG", {QStringLiteral("jpg"), QStringLiteral("jpeg")}, false, false},
-        {PictureFormat::Bmp, "BMP", {QStringLiteral("bmp")}, false, false},
-        {PictureFormat::Svg, "SVG", {QStringLiteral("svg")}, true, true},
-        {PictureFormat::Pdf, "PDF", {QStringLiteral("pdf")}, true, true},
+        {PictureFormat::Png, "PNG", {QStringLiteral("png")}, false, true, maxPictureSide},
+        // libjpeg's own limit, JPEG_MAX_DIMENSION.
+        {PictureFormat::Jpeg, "JPEG", {QStringLiteral("jpg"), QStringLiteral("jpeg")}, false, false, 65500},
+        {PictureFormat::Bmp, "BMP", {QStringLiteral("bmp")}, false, false, maxPictureSide},
+        {PictureFormat::Svg, "SVG", {QStringLiteral("svg")}, true, true, maxPictureSide},
+        {PictureFormat::Pdf, "PDF", {QStringLiteral("pdf")}, true, true, maxPictureSide},
     };
     return formats;
 }
@@ -185,13 +183,33 @@ const PictureFormatInfo &pictureFormatInfo(PictureFormat format)
     return *std::find_if(formats.begin(), formats.end(), [format](const auto &info) { return info.format == format; });
 }
 
+std::optional<QString> pictureSizeRefusal(QSize size, PictureFormat format)
+{
+    const PictureFormatInfo &info = pictureFormatInfo(format);
+    if (size.width() < 1 || size.height() < 1 || size.width() > maxPictureSide || size.height() > maxPictureSide)
+        return QStringLiteral("A picture's sides are 1 to %1 pixels.").arg(maxPictureSide);
+    if (size.width() > info.maxSide || size.height() > info.maxSide)
+        return QStringLiteral("A %1 picture's sides are at most %2 pixels; %3x%4 is larger.")
+            .arg(QLatin1String(info.name))
+            .arg(info.maxSide)
+            .arg(size.width())
+            .arg(size.height());
+    if (!info.vector && static_cast<qint64>(size.width()) * size.height() > maxRasterPixels)
+        return QStringLiteral("A %1 picture of %2x%3 pixels is larger than the %4 megapixels a raster picture "
+                              "may have; SVG and PDF have no such limit.")
+            .arg(QLatin1String(info.name))
+            .arg(size.width())
+            .arg(size.height())
+            .arg(maxRasterPixels / 1000000);
+    return std::nullopt;
+}
+
 ExportOutcome exportPicture(const RenderList &rl, const PictureView &view, PictureFormat format, const QString &path,
                             const std::optional<Recipe> &recipe, const ExportProgress &progress)
 {
     const PictureFormatInfo &info = pictureFormatInfo(format);
-    if (view.size.width() < 1 || view.size.height() < 1 || view.size.width() > maxPictureSide ||
-        view.size.height() > maxPictureSide)
-        return {ExportOutcome::Failed, QStringLiteral("A picture's sides are 1 to %1 pixels.").arg(maxPictureSide)};
+    if (const std::optional<QString> refusal = pictureSizeRefusal(view.size, format))
+        return {ExportOutcome::Failed, *refusal};
     if (view.transparent && !info.transparency)
         return {ExportOutcome::Failed,
                 QStringLiteral("%1 pictures cannot have a transparent background.").arg(QLatin1String(info.name))};

@@ -21,6 +21,7 @@ struct PictureFormatInfo {
     QStringList suffixes; // lowercase, the first one given to new files
     bool vector;          // SVG and PDF: every record a vector element, no pixel limit
     bool transparency;    // can leave the background out
+    int maxSide;          // the longest side the format can hold, in pixels (points for PDF)
 };
 
 // The formats a picture can be exported in, in the order dialogs list them.
@@ -60,6 +61,11 @@ struct ExportOutcome {
 // Called on the exporting thread after each batch of records: the records drawn so far and how
 // many the picture has. Returning false cancels the export.
 using ExportProgress = std::function<bool(int drawn, int total)>;
+
+// Why a picture of this size cannot be made in this format (a side out of 1 to the format's
+// maxSide, a raster picture above maxRasterPixels), in one sentence; none when it can. Checked
+// by exportPicture before anything is painted, and by callers that want to know sooner.
+std::optional<QString> pictureSizeRefusal(QSize size, PictureFormat format);
 
 // Paints the render list afresh at the view's size in the given format and writes it to `path`
 // through the safe writer, so a failed or cancelled export leaves whatever was there. The pass

@@ -63,8 +63,18 @@ private:
 
     // The pixel column of world x and the pixel row of world y, truncated toward zero as the
     // static_cast does (399.9 -> 399, -0.7 -> 0). Defined here so that every strip inlines them.
-    int pixelX(double x) const { return static_cast<int>((x + center.x()) / xRange * w + w / 2.0); }
-    int pixelY(double y) const { return static_cast<int>((center.y() - y) / yRange * h + h / 2.0); }
+    int pixelX(double x) const { return toPixel((x + center.x()) / xRange * w + w / 2.0); }
+    int pixelY(double y) const { return toPixel((center.y() - y) / yRange * h + h / 2.0); }
+    // A pixel coordinate far off the picture (a huge pan offset, an overflowing shape) has no int;
+    // it is held at +-(2^22 + 2^15), far outside any picture and within what the raster engine's
+    // fixed-point coordinates hold. Its low 16 bits read -32768 either way, so a small shape the
+    // engine spans in 16-bit columns stays off the picture too, never wrapped onto it. NaN goes to
+    // the low end.
+    static int toPixel(double p)
+    {
+        constexpr double limit = (1 << 22) + (1 << 15);
+        return static_cast<int>(p >= -limit ? (p <= limit ? p : limit) : -limit);
+    }
 
     int w;
     int h;

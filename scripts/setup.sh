@@ -29,6 +29,8 @@ packages=(
   # build: the scalable application icon that tools/make_icons writes, and reading SVG back in
   # tests (QSvgRenderer)
   libqt5svg5-dev
+  # build: zlib, to read the compressed text of a PNG picture's recipe without libpng
+  zlib1g-dev
   # video export: FFmpeg's libraries (Debian's carry libx264, libvpx and libopus)
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   # run: a virtual X server when there is no display, and a font for the widgets

@@ -32,6 +32,7 @@
 #include <QtTest>
 
 #include <map>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -96,6 +97,42 @@ QStringList itemNames(Sonoquill &w, const QList<QAction *> &items)
     return names;
 }
 
+
+// The letter after "&" in a menu text, lowercase; none when the text has no mnemonic ("&&" is a
+// plain ampersand).
+std::optional<QChar> mnemonicOf(const QString &text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return std::nullopt;
+}
+
+// Checks one menu (or the menu bar) and its submenus: every item that is not one of `original`
+// has a letter no other item of the menu uses; the original items keep theirs, shared or not.
+void checkAddedLetters(const QString &where, const QList<QAction *> &items, const QStringList &original)
+{
+    for (QAction *item : items) {
+        if (item->isSeparator())
+            continue;
+        if (original.contains(item->text()))
+            continue;
+        if (item->menu())
+            checkAddedLetters(where + QStringLiteral(" > ") + item->text(), item->menu()->actions(), {});
+        const std::optional<QChar> letter = mnemonicOf(item->text());
+        const QString name = where + QStringLiteral(" > ") + item->text();
+        QVERIFY2(letter, qPrintable(name + QStringLiteral(" has no mnemonic letter")));
+        for (QAction *other : items)
+            QVERIFY2(other == item || other->isSeparator() || mnemonicOf(other->text()) != letter,
+                     qPrintable(name + QStringLiteral(" shares its letter with ") + other->text()));
+    }
+}
+
+
 QToolBar *theToolBar(Sonoquill &w)
 {
     const auto bars = w.findChildren<QToolBar *>();
@@ -155,6 +192,7 @@ private slots:
     void toolbar();
     void menus_data();
     void menus();
+    void addedItemsHaveTheirOwnLetters();
     void actionTable_data();
     void actionTable();
     void commandsOpenTheirWindows_data();
@@ -337,6 +375,33 @@ void TestMainWindow::menus()
     QVERIFY(menu);
     QCOMPARE(menu->title(), title);
     QCOMPARE(itemNames(w, menu->actions()), items);
+}
+
+// Commands added to the window after its first menus each take a letter of their own in their
+// menu, so Alt and a letter still reaches what it reached before. The first menus' own items
+// keep their letters even where they share one (the Record menu's three S's and R's).
+void TestMainWindow::addedItemsHaveTheirOwnLetters()
+{
+    const std::map<QString, QStringList> original{
+        {QStringLiteral("&File"),
+         {"&Open Wav File...", "File &Information...", "&Render", "Render and &Play", "&Stop Render", "E&xit"}},
+        {QStringLiteral("&Record"), {"&Record", "&Stop Recording", "&Save Recording"}},
+        {QStringLiteral("&Image"),
+         {"Copy &Image", "Save Image &As...", "&Print...", "Print Pre&view...", "Reset Center", "Reset Zoom",
+          "Reset Center and Zoom"}},
+        {QStringLiteral("&Help"), {"&About...", "&Help Webpage"}},
+    };
+    Sonoquill w;
+    QStringList titles;
+    for (const auto &menu : original)
+        titles << menu.first;
+    checkAddedLetters(QStringLiteral("menu bar"), w.menuBar()->actions(), titles);
+    for (QAction *menu : w.menuBar()->actions()) {
+        QVERIFY(menu->menu());
+        const auto known = original.find(menu->text());
+        checkAddedLetters(menu->text(), menu->menu()->actions(),
+                          known == original.end() ? QStringList() : known->second);
+    }
 }
 
 void TestMainWindow::actionTable_data()

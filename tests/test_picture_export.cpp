@@ -687,6 +687,9 @@ void TestPictureExport::refusedOrFailedKeepsOldFile_data()
     QTest::newRow("side over the limit") << PictureFormat::Svg << QSize(65536, 10) << false << false << overOneBatch
                                          << int(ExportOutcome::Failed)
                                          << QStringLiteral("A picture's sides are 1 to 65535 pixels.");
+    QTest::newRow("JPEG wider than JPEG allows")
+        << PictureFormat::Jpeg << QSize(65501, 10) << false << false << overOneBatch << int(ExportOutcome::Failed)
+        << QStringLiteral("A JPEG picture's sides are at most 65500 pixels; 65501x10 is larger.");
     QTest::newRow("transparent JPEG") << PictureFormat::Jpeg << QSize(100, 100) << true << false << overOneBatch
                                       << int(ExportOutcome::Failed)
                                       << QStringLiteral("JPEG pictures cannot have a transparent background.");

@@ -127,6 +127,8 @@ private slots:
     void unreadableFolder();
     void samePicturesWhateverJobs();
     void statusRecords();
+    void damagedSoundWarns_data();
+    void damagedSoundWarns();
     void updateKeepsUnchanged_data();
     void updateKeepsUnchanged();
     void shardsSplitTheRun_data();
@@ -287,7 +289,7 @@ void TestRenderBatch::statusRecords()
     QVERIFY2(run.finished, qPrintable(describe(run)));
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(lines(run.err).size(), 2);
-    QCOMPARE(lines(run.err).constFirst(), QStringLiteral("The file notes.wav could not be loaded."));
+    QCOMPARE(lines(run.err).constFirst(), QStringLiteral("The file notes.wav could not be loaded: it is in no sound format known here."));
     QVERIFY2(QRegularExpression(QStringLiteral("^3 inputs: 2 rendered, 0 kept, 1 failed, in \\d+:\\d\\d\\.$"))
                  .match(lines(run.err).constLast())
                  .hasMatch(),
@@ -309,7 +311,7 @@ void TestRenderBatch::statusRecords()
         const char *reason; // none for an input rendered
     } expected[] = {{"lib/a/x.wav", "out/a/x.png", "rendered", nullptr},
                     {"lib/b/y.wav", "out/b/y.png", "rendered", nullptr},
-                    {"notes.wav", "out/notes.png", "failed", "The file notes.wav could not be loaded."}};
+                    {"notes.wav", "out/notes.png", "failed", "The file notes.wav could not be loaded: it is in no sound format known here."}};
     for (const auto &e : expected) {
         const QJsonObject record = records.value(QLatin1String(e.input));
         QCOMPARE(record.value(QStringLiteral("output")).toString(), QLatin1String(e.output));
@@ -324,6 +326,61 @@ void TestRenderBatch::statusRecords()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QStringLiteral("The file no/such/status.jsonl could not be saved.\n"));
     QCOMPARE(filesUnder(work.filePath(QStringLiteral("again"))), QStringList());
+}
+
+void TestRenderBatch::damagedSoundWarns_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // besides the quick settings, -o out --status status.jsonl lib
+    QTest::newRow("one at a time") << QStringList{"-j", "1"};
+    QTest::newRow("two at once") << QStringList{"-j", "2"};
+}
+
+// A FLAC file scratched in the middle is told in one warning line, recorded with its input, and
+// still rendered: the run succeeds.
+void TestRenderBatch::damagedSoundWarns()
+{
+    QFETCH(QStringList, arguments);
+    const QDir work(freshFolder());
+    QVERIFY(makeTree(work.path(), {"lib/a/x.wav"}));
+    WavFixture fixture;
+    fixture.frames = generateFrames(2 * 44100, 1, [](qint64 i, int) { return toneOnBin(i, 1024, 40, 9000); });
+    const QString source = work.filePath(QStringLiteral("source.wav"));
+    const QString flac = work.filePath(QStringLiteral("lib/b/scratched.flac"));
+    QVERIFY(writeFile(source, buildWav(fixture)));
+    QVERIFY(QDir().mkpath(QFileInfo(flac).path()));
+    QCOMPARE(ffmpegConvert(source, {QStringLiteral("-c:a"), QStringLiteral("flac")}, flac), QString());
+    QFile file(flac);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    for (int i = bytes.size() / 2; i < bytes.size() / 2 + 200; ++i)
+        bytes[i] = static_cast<char>(i * 37);
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+
+    const ProgramRun run =
+        render(quick + arguments + QStringList{"-o", "out", "--status", "status.jsonl", "lib"}, work.path());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    const QStringList err = lines(run.err);
+    QCOMPARE(err.size(), 2);
+    const QRegularExpression warning(QStringLiteral(
+        "^The file lib/b/scratched\\.flac is damaged at \\d+:\\d\\d\\.\\d{3}: what did not decode was skipped\\.$"));
+    QVERIFY2(warning.match(err[0]).hasMatch(), qPrintable(err[0]));
+    QVERIFY2(err[1].startsWith(QLatin1String("2 inputs: 2 rendered, 0 kept, 0 failed, in ")), qPrintable(err[1]));
+    QCOMPARE(filesUnder(work.filePath(QStringLiteral("out"))), (QStringList{"a/x.png", "b/scratched.png"}));
+
+    QFile status(work.filePath(QStringLiteral("status.jsonl")));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    QMap<QString, QJsonObject> records;
+    for (const QString &line : lines(QString::fromUtf8(status.readAll()))) {
+        const QJsonObject record = QJsonDocument::fromJson(line.toUtf8()).object();
+        records.insert(record.value(QStringLiteral("input")).toString(), record);
+    }
+    QCOMPARE(records.keys(), (QStringList{"lib/a/x.wav", "lib/b/scratched.flac"}));
+    for (const QJsonObject &record : records)
+        QCOMPARE(record.value(QStringLiteral("outcome")).toString(), QStringLiteral("rendered"));
+    QVERIFY(!records.value(QStringLiteral("lib/a/x.wav")).contains(QStringLiteral("warning")));
+    QCOMPARE(records.value(QStringLiteral("lib/b/scratched.flac")).value(QStringLiteral("warning")).toString(), err[0]);
 }
 
 void TestRenderBatch::updateKeepsUnchanged_data()

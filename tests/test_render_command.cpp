@@ -20,8 +20,11 @@
 #include <QtTest>
 
 #include <charconv>
+#include <csignal>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
+#include <tuple>
 
 using namespace WavFixtures;
 
@@ -56,12 +59,16 @@ private:
 };
 
 // Runs the program to its end, its files limited to fileSizeLimit bytes when that is not
-// negative. QT_QPA_PLATFORM is left unset: the program has to manage without a screen on its own.
-Run render(const QStringList &arguments, const QString &workingDirectory = QString(), qint64 fileSizeLimit = -1)
+// negative. QT_QPA_PLATFORM is left unset unless `settings` name it: the program has to manage
+// without a screen on its own.
+// `settings` are put in the environment after that.
+Run render(const QStringList &arguments, const QString &workingDirectory = QString(), qint64 fileSizeLimit = -1,
+           const QProcessEnvironment &settings = QProcessEnvironment())
 {
     LimitedProcess process(fileSizeLimit);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(settings);
     process.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
@@ -315,6 +322,20 @@ private slots:
     void recipeRepaints();
     void recipeInputFound_data();
     void recipeInputFound();
+    void nonRegularOutputs_data();
+    void nonRegularOutputs();
+    void recipeFilesAreInputs_data();
+    void recipeFilesAreInputs();
+    void recipeReadingIsBounded_data();
+    void recipeReadingIsBounded();
+    void opaqueRepaintsATransparentRecipe_data();
+    void opaqueRepaintsATransparentRecipe();
+    void anyPlatformRunsHeadless_data();
+    void anyPlatformRunsHeadless();
+    void signalsRemoveTheTemporaryFile_data();
+    void signalsRemoveTheTemporaryFile();
+    void centreFarAway_data();
+    void centreFarAway();
 };
 
 void TestRenderCommand::initTestCase()
@@ -865,7 +886,26 @@ void TestRenderCommand::failures_data()
                                      << QStringLiteral("The recipe %text could not be used: it is not a JSON object.");
     QTest::newRow("analysis over a folder")
         << QStringList{"-c", "1024", "-o", "%dir/analysis-fail.png", "--analysis", "%dir", "%dots"} << 1
-        << QStringLiteral("The file %dir could not be saved.");
+        << QStringLiteral("The analysis %dir is not a regular file; only regular files are replaced.");
+    usage("transparent and opaque", {"--transparent", "--opaque", "%dots"},
+          "--transparent and --opaque exclude each other.");
+    // A line feed in a name is written out, so every message stays one line.
+    usage("image name with a line feed", {"-o", "%dir/a\nb.xyz", "%dots"},
+          "%dir/a\\nb.xyz does not end in the suffix of a picture format (png, jpg, bmp, svg, pdf).");
+    QTest::newRow("input name with a line feed and a tab")
+        << QStringList{"%dir/no\nsuch\t.wav"} << 1 << QStringLiteral("The file %dir/no\\nsuch\\x09.wav could not be loaded.");
+    // Sizes the format or the encoders cannot take are refused before the input is even read.
+    QTest::newRow("JPEG wider than JPEG allows")
+        << QStringList{"--size", "65501x10", "-o", "%dir/wide.jpg", "%text"} << 1
+        << QStringLiteral("A JPEG picture's sides are at most 65500 pixels; 65501x10 is larger.");
+    QTest::newRow("video beyond the encoders' frame")
+        << QStringList{"--video", "%dir/big.mp4", "--size", "10000x10000", "%text"} << 1
+        << QStringLiteral("A video of 10000x10000 pixels is larger than the encoders take: at most 35.7 megapixels "
+                          "(8192x4352), 16384 pixels a side.");
+    QTest::newRow("video side beyond the encoders'")
+        << QStringList{"--video", "%dir/tall.mp4", "--size", "2x16386", "%text"} << 1
+        << QStringLiteral("A video of 2x16386 pixels is larger than the encoders take: at most 35.7 megapixels "
+                          "(8192x4352), 16384 pixels a side.");
 }
 
 void TestRenderCommand::failures()
@@ -965,6 +1005,20 @@ void TestRenderCommand::overwrites_data()
     QTest::newRow("input by a path with ..")
         << none << QStringList{"-o", "%run/a.png", "--analysis", "%run/../dots.wav", "%dots"}
         << "The analysis %run/../dots.wav would overwrite the input %dots.";
+    // "far" is a link to the run's own folder, so far/.. is the folder above it for the kernel,
+    // wherever cleaning the text would take it.
+    for (const auto &[option, what] : {std::pair{"--analysis", "analysis"}, std::pair{"--shapes", "shape list"},
+                                       std::pair{"--recipe", "recipe"}})
+        QTest::newRow(qPrintable(QStringLiteral("%1 through a link and ..").arg(QLatin1String(what))))
+            << QStringList{"far", "%run"} << QStringList{"-o", "%run/a.png", option, "%run/far/../dots.wav", "%dots"}
+            << QStringLiteral("The %1 %run/far/../dots.wav would overwrite the input %dots.").arg(QLatin1String(what));
+    QTest::newRow("image through a link and ..")
+        << QStringList{"far", "%run"} << QStringList{"-o", "%run/far/../%runname/x.png", "--shapes", "%run/x.png", "%dots"}
+        << "The shape list %run/x.png would overwrite the image %run/far/../%runname/x.png.";
+    QTest::newRow("video through a link and ..")
+        << QStringList{"far", "%run", "song.mp4", "%dots"}
+        << QStringList{"--video", "%run/far/../%runname/song.mp4", "%dots"}
+        << "The video %run/far/../%runname/song.mp4 would overwrite the input %dots.";
     QTest::newRow("image through a link to the analysis")
         << QStringList{"pic.png", "%run/dump.jsonl"}
         << QStringList{"-o", "%run/pic.png", "--analysis", "%run/dump.jsonl", "%dots"}
@@ -981,7 +1035,7 @@ void TestRenderCommand::overwrites()
     const QString folder = freshFolder();
     const auto here = [&](QStringList texts) {
         for (QString &t : texts)
-            t.replace(QLatin1String("%run"), folder);
+            t.replace(QLatin1String("%runname"), QFileInfo(folder).fileName()).replace(QLatin1String("%run"), folder);
         return expand(texts);
     };
     for (int i = 0; i + 1 < links.size(); i += 2)
@@ -1080,7 +1134,7 @@ void TestRenderCommand::helpAndVersion()
     }
     QVERIFY(out.startsWith(QLatin1String("Usage:")));
     for (const char *name : {"--algorithm", "--chunk", "--output", "--size", "--zoom", "--center", "--background",
-                             "--transparent", "--seed", "--shapes", "--analysis", "--recipe", "--from-recipe",
+                             "--transparent", "--opaque", "--seed", "--shapes", "--analysis", "--recipe", "--from-recipe",
                              "--list-algorithms", "--list-formats", "--help", "--version"})
         QVERIFY2(out.contains(QLatin1String(name)), name);
 }
@@ -1229,6 +1283,278 @@ void TestRenderCommand::recipeInputFound()
                      .arg(inputGiven ? input : shown));
         QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("again.png"))));
     }
+}
+
+// An output that exists and is no regular file (nor a link to one) is refused before anything is
+// rendered: a save would put a regular file in its place.
+void TestRenderCommand::nonRegularOutputs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("suffix");
+    const QList<std::tuple<const char *, const char *, const char *>> outputs{
+        {"-o", "image", "png"},         {"--analysis", "analysis", "jsonl"}, {"--shapes", "shape list", "jsonl"},
+        {"--recipe", "recipe", "json"}, {"--video", "video", "mp4"}};
+    for (const char *kind : {"FIFO", "link to a FIFO", "link to standard output", "link to a device"})
+        for (const auto &[option, what, suffix] : outputs)
+            QTest::newRow(qPrintable(QStringLiteral("%1 as %2").arg(QLatin1String(kind), QLatin1String(what))))
+                << kind << option << what << suffix;
+}
+
+void TestRenderCommand::nonRegularOutputs()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, option);
+    QFETCH(QString, what);
+    QFETCH(QString, suffix);
+    const QDir folder(freshFolder());
+    const QString output = folder.filePath(QStringLiteral("out.") + suffix);
+    const QByteArray name = QFile::encodeName(output);
+    const QString fifo = folder.filePath(QStringLiteral("target.fifo"));
+    if (kind == QLatin1String("FIFO"))
+        QCOMPARE(mkfifo(name.constData(), 0644), 0);
+    else if (kind == QLatin1String("link to a FIFO"))
+        QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0 && QFile::link(fifo, output));
+    else if (kind == QLatin1String("link to standard output"))
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/fd/1"), output));
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), output));
+    struct stat before {};
+    QCOMPARE(lstat(name.constData(), &before), 0);
+
+    QStringList arguments{"-c", "1024", "--size", "64x48", option, output, m_dots};
+    if (option != QLatin1String("-o") && option != QLatin1String("--video"))
+        arguments << "-o" << folder.filePath(QStringLiteral("picture.png"));
+    const Run run = render(arguments, folder.path());
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err),
+             QStringLiteral("The %1 %2 is not a regular file; only regular files are replaced.\n").arg(what, output));
+    struct stat after {};
+    QCOMPARE(lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("picture.png"))));
+}
+
+// The file --from-recipe reads is an input like the sound: no output may replace it, the image
+// named after the input included. A video checks the input against the recipe as a picture does.
+void TestRenderCommand::recipeFilesAreInputs_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // run in a folder holding dots.wav, dots.png and dots.json
+    QTest::addColumn<QString>("message");
+    QTest::newRow("image named after the input over the recipe picture")
+        << QStringList{"--from-recipe", "dots.png"} << "The image dots.png would overwrite the recipe dots.png.";
+    QTest::newRow("image over the recipe picture")
+        << QStringList{"--from-recipe", "dots.png", "-o", "./dots.png"}
+        << "The image ./dots.png would overwrite the recipe dots.png.";
+    QTest::newRow("shapes over the recipe file")
+        << QStringList{"--from-recipe", "dots.json", "-o", "again.png", "--shapes", "dots.json"}
+        << "The shape list dots.json would overwrite the recipe dots.json.";
+    QTest::newRow("analysis over the recipe picture")
+        << QStringList{"--from-recipe", "dots.png", "-o", "again.png", "--analysis", "dots.png"}
+        << "The analysis dots.png would overwrite the recipe dots.png.";
+    QTest::newRow("recipe over the recipe read")
+        << QStringList{"--from-recipe", "dots.json", "-o", "again.png", "--recipe", "dots.json"}
+        << "The recipe dots.json would overwrite the recipe dots.json.";
+    QTest::newRow("video of another input")
+        << QStringList{"--from-recipe", "dots.json", "--video", "again.mp4", "%long"}
+        << "The file %long is not the one the recipe was painted from: its SHA-256 differs.";
+}
+
+void TestRenderCommand::recipeFilesAreInputs()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QDir folder(freshFolder());
+    QVERIFY(QFile::copy(m_dots, folder.filePath(QStringLiteral("dots.wav"))));
+    Run run = render({"-c", "1024", "--size", "64x48", "-o", "dots.png", "--recipe", "dots.json", "dots.wav"},
+                     folder.path());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    const QStringList entriesBefore = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QByteArray picture = readAll(folder.filePath(QStringLiteral("dots.png")));
+    const QByteArray recipe = readAll(folder.filePath(QStringLiteral("dots.json")));
+
+    run = render(expand(arguments), folder.path());
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err), expand({message}).constFirst() + QLatin1Char('\n'));
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), entriesBefore);
+    QCOMPARE(readAll(folder.filePath(QStringLiteral("dots.png"))), picture);
+    QCOMPARE(readAll(folder.filePath(QStringLiteral("dots.json"))), recipe);
+}
+
+// A recipe is read only from a regular file, only as far as a recipe can reach, and never by
+// allocating what a length field claims. An empty reason: the recipe is read and repaints.
+void TestRenderCommand::recipeReadingIsBounded_data()
+{
+    QTest::addColumn<QString>("name"); // in the run folder; "/dev/zero" as it is
+    QTest::addColumn<QByteArray>("contents"); // "fifo": a FIFO; "recipe.svg": an SVG carrying the recipe
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    const QByteArray header = QByteArray::fromHex("0000000d494844520000000100000001080600000001f3ff61"); // IHDR 1x1
+    QTest::newRow("a character device") << "/dev/zero" << QByteArray() << "it is not a regular file";
+    QTest::newRow("a FIFO") << "r.json" << QByteArray("fifo") << "it is not a regular file";
+    QTest::newRow("a JSON file longer than a recipe")
+        << "r.json" << QByteArray(70000, ' ') + "{}" << "it is too large for a recipe";
+    QTest::newRow("a PNG whose text claims 2 GiB")
+        << "r.png" << signature + header + QByteArray::fromHex("7fffffff7a545874") + "Description" << "it is not a readable PNG file";
+    QTest::newRow("a PNG cut inside its header") << "r.png" << signature + header.left(10) << "it is not a readable PNG file";
+    QTest::newRow("a PNG without a recipe")
+        << "r.png" << signature + header + QByteArray::fromHex("0000000049454e44ae426082") << "it carries no recipe";
+    QTest::newRow("an SVG without a recipe") << "r.svg" << QByteArray("<svg><metadata>{}</metadata></svg>")
+                                            << "it carries no recipe";
+    QTest::newRow("an SVG that is none") << "r.svg" << QByteArray("just words") << "it is not a readable SVG file";
+    QTest::newRow("an SVG with 40000 attributes") << "r.svg" << QByteArray("recipe.svg") << "";
+}
+
+void TestRenderCommand::recipeReadingIsBounded()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+    const QDir folder(freshFolder());
+    const QString file = name.startsWith(QLatin1Char('/')) ? name : folder.filePath(name);
+    if (contents == "fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+    } else if (contents == "recipe.svg") {
+        const QString recipe = folder.filePath(QStringLiteral("r.json"));
+        const Run made = render({"-c", "1024", "--size", "64x48", "-o", folder.filePath("first.png"), "--recipe",
+                                 recipe, m_dots});
+        QVERIFY2(made.finished && made.exitCode == 0, qPrintable(describe(made)));
+        QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\"");
+        for (int i = 0; i < 40000; ++i)
+            svg += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + '"';
+        svg += "><metadata id=\"sonoquill-recipe\">" + readAll(recipe).trimmed() + "</metadata></svg>";
+        QVERIFY(writeFile(file, svg));
+    } else if (!contents.isEmpty()) {
+        QVERIFY(writeFile(file, contents));
+    }
+    const QString again = folder.filePath(QStringLiteral("again.png"));
+    const Run run = render({"--from-recipe", file, "-o", again, m_dots}, folder.path());
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    if (reason.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+        QCOMPARE(QImage(again), QImage(folder.filePath(QStringLiteral("first.png"))));
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err), QStringLiteral("The recipe %1 could not be used: %2.\n").arg(file, reason));
+}
+
+// --opaque paints the background a transparent recipe leaves out, so the recipe repaints in
+// formats without transparency and as a video.
+void TestRenderCommand::opaqueRepaintsATransparentRecipe_data()
+{
+    QTest::addColumn<QString>("output");
+    for (const char *output : {"again.jpg", "again.bmp", "again.png", "again.mp4"})
+        QTest::newRow(output) << output;
+}
+
+void TestRenderCommand::opaqueRepaintsATransparentRecipe()
+{
+    QFETCH(QString, output);
+    const QDir folder(freshFolder());
+    const QString recipe = folder.filePath(QStringLiteral("r.json"));
+    Run run = render({"-c", "1024", "--size", "64x48", "--background", "#204060", "--transparent", "-o",
+                      folder.filePath("first.png"), "--recipe", recipe, m_dots});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+
+    const QString again = folder.filePath(output);
+    const bool video = output.endsWith(QLatin1String(".mp4"));
+    run = render({"--from-recipe", recipe, "--opaque", video ? "--video" : "-o", again, m_dots});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    if (video) {
+        QVERIFY(QFileInfo(again).size() > 0);
+        return;
+    }
+    const QColor corner = QImage(again).pixelColor(3, 3);
+    QCOMPARE(corner.alpha(), 255);
+    // JPEG's chroma comes within a few steps of the colour.
+    QVERIFY2(qAbs(corner.red() - 0x20) <= 20 && qAbs(corner.green() - 0x40) <= 20 && qAbs(corner.blue() - 0x60) <= 20,
+             qPrintable(corner.name()));
+}
+
+// The renderer paints without a screen whatever platform its surroundings name.
+void TestRenderCommand::anyPlatformRunsHeadless_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("xcb") << "xcb";
+    QTest::newRow("wayland") << "wayland";
+}
+
+void TestRenderCommand::anyPlatformRunsHeadless()
+{
+    QFETCH(QString, platform);
+    QProcessEnvironment noScreen;
+    noScreen.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    noScreen.insert(QStringLiteral("DISPLAY"), QString());
+    noScreen.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
+    const QString image = QDir(freshFolder()).filePath(QStringLiteral("p.png"));
+    const Run run = render({"-c", "1024", "--size", "64x48", "-o", image, m_dots}, QString(), -1, noScreen);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY(run.err.isEmpty());
+    QCOMPARE(QImage(image).size(), QSize(64, 48));
+}
+
+// Interrupted while a video is written, the renderer removes its temporary file and ends by the
+// signal; nothing is left beside the output.
+void TestRenderCommand::signalsRemoveTheTemporaryFile_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestRenderCommand::signalsRemoveTheTemporaryFile()
+{
+    QFETCH(int, signal);
+    const QDir folder(freshFolder());
+    const QString video = folder.filePath(QStringLiteral("v.mp4"));
+    QProcess process;
+    process.start(renderBinary, {"--size", "1920x1080", "--video", video, m_other});
+    QVERIFY(process.waitForStarted(-1));
+    const QStringList temporary{QStringLiteral(".sonoquill-*.part")};
+    // The temporary file appears once the sound is analysed and the encoding begins.
+    bool writing = false;
+    while (!writing && process.state() == QProcess::Running) {
+        writing = !folder.entryList(temporary, QDir::Files | QDir::Hidden).isEmpty();
+        if (!writing)
+            QTest::qWait(5);
+    }
+    QVERIFY2(writing, "the video was written before a temporary file was seen");
+    QCOMPARE(kill(static_cast<pid_t>(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(-1));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// A centre far beyond any picture puts every shape off it, without a pixel coordinate that
+// overflows an int on the way.
+void TestRenderCommand::centreFarAway_data()
+{
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<QString>("center");
+    for (int a = 1; a <= 12; ++a)
+        QTest::newRow(qPrintable(algorithmNames[a - 1])) << a << (a % 2 ? "1e308,-1e308" : "-1.7e308,1e300");
+}
+
+void TestRenderCommand::centreFarAway()
+{
+    QFETCH(int, algorithm);
+    QFETCH(QString, center);
+    const QString image = QDir(freshFolder()).filePath(QStringLiteral("far.png"));
+    const QString chunk = algorithm == 6 || algorithm == 9 ? QStringLiteral("16384") : QStringLiteral("1024");
+    const Run run = render({"-a", QString::number(algorithm), "-c", chunk, "--size", "64x48", "--center", center,
+                            "--background", "#204060", "-o", image, m_long});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    const QImage picture(image);
+    for (int y = 1; y < 47; ++y)
+        for (int x = 1; x < 63; ++x)
+            QVERIFY2(picture.pixelColor(x, y) == QColor(0x20, 0x40, 0x60),
+                     qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(picture.pixelColor(x, y).name(QColor::HexArgb))));
 }
 
 QTEST_GUILESS_MAIN(TestRenderCommand)

@@ -333,7 +333,9 @@ void TestVideoWriter::commandFailures_data()
                                     << 1 << QStringLiteral("The file OUT/missing/video.mp4 could not be saved.");
     QTest::newRow("a folder in the way") << QStringList{QStringLiteral("--video"), QStringLiteral("OUT/taken.mp4"),
                                                         QStringLiteral("WAV")}
-                                         << 1 << QStringLiteral("The file OUT/taken.mp4 could not be saved.");
+                                         << 1
+                                         << QStringLiteral("The video OUT/taken.mp4 is not a regular file; only "
+                                                           "regular files are replaced.");
     QTest::newRow("sound not a WAV file") << QStringList{QStringLiteral("--video"), QStringLiteral("OUT/v.mp4"),
                                                          QStringLiteral("OUT/noise.wav")}
                                           << 1

@@ -7,6 +7,8 @@
 #include <QImage>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -53,6 +55,51 @@ int chooseRate(const AVCodec *codec, int rate)
     return above ? above : highest;
 }
 
+// libx264 tells of a failed allocation only on stderr ("malloc of size N failed"), where no hook
+// of FFmpeg's reaches. While a capture lives, what the process writes to stderr goes into a pipe
+// (what does not fit is dropped, never waited on); finish() puts stderr back and returns it.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        saved = ::dup(STDERR_FILENO);
+        if (saved < 0 || ::dup2(ends[1], STDERR_FILENO) < 0) {
+            for (const int fd : {ends[0], ends[1], saved})
+                if (fd >= 0)
+                    ::close(fd);
+            saved = -1;
+            return;
+        }
+        ::close(ends[1]);
+        readEnd = ends[0];
+    }
+    ~StderrCapture() { finish(); }
+    StderrCapture(const StderrCapture &) = delete;
+    StderrCapture &operator=(const StderrCapture &) = delete;
+
+    QByteArray finish()
+    {
+        QByteArray text;
+        if (readEnd < 0)
+            return text;
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<int>(n));
+        ::close(readEnd);
+        readEnd = -1;
+        return text;
+    }
+
+private:
+    int saved = -1;
+    int readEnd = -1;
+};
+
 } // namespace
 
 struct VideoEncoder::Codecs {
@@ -73,6 +120,14 @@ struct VideoEncoder::Codecs {
     int64_t videoPts = 0;      // frames
     int64_t soundPts = 0;      // samples at the encoder's rate
     std::vector<int32_t> widened; // 24-bit input spread to 32 bits
+    bool outOfMemory = false;     // some call failed for want of memory
+
+    // Passes a library call's result on, noting a failure for want of memory.
+    int noted(int result)
+    {
+        outOfMemory = outOfMemory || result == AVERROR(ENOMEM);
+        return result;
+    }
 
     bool encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame);
     bool drainSound(bool all);
@@ -81,10 +136,10 @@ struct VideoEncoder::Codecs {
 // Sends one frame (or, with none, the end) to an encoder and writes out every packet it gives back.
 bool VideoEncoder::Codecs::encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame)
 {
-    if (avcodec_send_frame(codec, frame) < 0)
+    if (noted(avcodec_send_frame(codec, frame)) < 0)
         return false;
     for (;;) {
-        const int got = avcodec_receive_packet(codec, packet.get());
+        const int got = noted(avcodec_receive_packet(codec, packet.get()));
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
             return true;
         if (got < 0)
@@ -194,7 +249,10 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     } else {
         av_opt_set(v->priv_data, "preset", "veryfast", 0);
     }
-    if (avcodec_open2(v, videoCodec, nullptr) < 0)
+    StderrCapture libraryLines;
+    const int opened = c.noted(avcodec_open2(v, videoCodec, nullptr));
+    c.outOfMemory = c.outOfMemory || libraryLines.finish().contains("malloc");
+    if (opened < 0)
         return failedSetup.arg(videoLabel);
     c.videoStream = avformat_new_stream(format, nullptr);
     if (!c.videoStream || avcodec_parameters_from_context(c.videoStream->codecpar, v) < 0)
@@ -206,7 +264,7 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     c.picture->format = v->pix_fmt;
     c.picture->width = v->width;
     c.picture->height = v->height;
-    if (av_frame_get_buffer(c.picture.get(), 0) < 0)
+    if (c.noted(av_frame_get_buffer(c.picture.get(), 0)) < 0)
         return failedSetup.arg(videoLabel);
     c.scaler.reset(sws_getContext(v->width, v->height, AV_PIX_FMT_RGB32, v->width, v->height, AV_PIX_FMT_YUV420P,
                                   SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -275,7 +333,7 @@ bool VideoEncoder::addFrame(const QImage &image)
     Codecs &c = *codecs;
     if (image.size() != QSize(c.video->width, c.video->height) || image.format() != QImage::Format_ARGB32_Premultiplied)
         return false;
-    if (av_frame_make_writable(c.picture.get()) < 0)
+    if (c.noted(av_frame_make_writable(c.picture.get())) < 0)
         return false;
     const uint8_t *source[] = {image.constBits()};
     const int stride[] = {static_cast<int>(image.bytesPerLine())};
@@ -320,6 +378,11 @@ bool VideoEncoder::addSound(const char *frames, qint64 count)
             return false;
     }
     return true;
+}
+
+bool VideoEncoder::ranOutOfMemory() const
+{
+    return codecs && codecs->outOfMemory;
 }
 
 bool VideoEncoder::finish()

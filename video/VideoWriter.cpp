@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QIODevice>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
@@ -65,6 +66,15 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
                           .arg(size.width())
                           .arg(size.height()));
 
+    if (static_cast<qint64>(size.width()) * size.height() > maxPixels || size.width() > maxSide ||
+        size.height() > maxSide)
+        return failed(QStringLiteral("A video of %1x%2 pixels is larger than the encoders take: at most %3 "
+                                     "megapixels (8192x4352), %4 pixels a side.")
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(maxPixels / 1e6, 0, 'f', 1)
+                          .arg(maxSide));
+
     SoundFrames reader;
     if (!reader.open(soundPath))
         return failed(QStringLiteral("The file %1 could not be loaded: %2.").arg(soundPath, reader.errorString()));
@@ -87,9 +97,12 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
     const ChunkSink sink = drawingWith(paintbrush, settings.algorithm);
     sink.begin(freqlist);
 
+    const QString noMemory = QStringLiteral("There is not enough memory to encode a video of %1x%2 pixels.")
+                                 .arg(size.width())
+                                 .arg(size.height());
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
-        return failed(QStringLiteral("An image of %1x%2 pixels could not be made.").arg(size.width()).arg(size.height()));
+        return failed(noMemory);
 
     const int rate = reader.sampleRate();
     const qint64 soundFrames = analysis.frames;
@@ -99,6 +112,11 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
     QString failure; // set when the reason is more than the file not being written
     const bool written = writeSafely(videoPath, [&](QIODevice &device) {
         VideoEncoder encoder;
+        // Whatever fails, a want of memory is what the user needs to hear of.
+        const auto noteMemory = qScopeGuard([&] {
+            if (encoder.ranOutOfMemory())
+                failure = noMemory;
+        });
         const VideoEncoder::Sound sound{reader.channels(), reader.sampleWidth(), rate};
         if (const std::optional<QString> refused =
                 encoder.open(device, *container, {size, settings.fps, settings.crf}, sound)) {

@@ -45,6 +45,11 @@ public:
 
     explicit VideoWriter(Settings settings, Progress progress = {});
 
+    // The largest frame the encoders' highest levels take (H.264 and VP9 level 6.2): 8192x4352
+    // pixels in all, 16384 a side. A larger video is refused before anything is allocated.
+    static constexpr qint64 maxPixels = 8192LL * 4352;
+    static constexpr int maxSide = 16384;
+
     // Writes the video of the sound file `soundPath` (any format, see analyseSoundFile; a WAV file
     // the window reads keeps its own samples, any other goes in as decoded) to `videoPath` (container by suffix: .mp4,
     // .mkv, .webm) through a temporary file in the same folder, put in place only when complete:

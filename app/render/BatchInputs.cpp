@@ -96,7 +96,10 @@ std::vector<QString> findImageClashes(const RenderOptions &options)
     QHash<QString, std::vector<int>> byTarget;
     std::vector<QString> targets;
     for (int i = 0; i < options.images.size(); ++i) {
-        targets.push_back(canonicalTarget(options.images[i]));
+        // Where the kernel would put the image, as the overwrite check compares outputs.
+        const FileIdentity identity = fileIdentity(options.images[i]);
+        targets.push_back(QStringLiteral("%1:%2/").arg(identity.device).arg(identity.inode) +
+                          QString::fromLocal8Bit(identity.below));
         byTarget[targets.back()].push_back(i);
     }
     // A video has no image: nothing clashes.

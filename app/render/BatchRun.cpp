@@ -99,9 +99,9 @@ public:
         ++counts[done.outcome.kind];
         clearProgress();
         for (const QString &warning : done.outcome.warnings)
-            printLine(stderr, warning + QLatin1Char('\n'));
+            printLine(stderr, oneLine(warning) + QLatin1Char('\n'));
         for (const QString &failure : done.outcome.failures)
-            printLine(stderr, failure + QLatin1Char('\n'));
+            printLine(stderr, oneLine(failure) + QLatin1Char('\n'));
         if (statusFile) {
             QJsonObject record{{QStringLiteral("input"), options.inputs[done.input]},
                                {QStringLiteral("output"), options.images[done.input]},
@@ -161,15 +161,29 @@ private:
 
 } // namespace
 
+QString oneLine(const QString &text)
+{
+    QString line;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n'))
+            line += QLatin1String("\\n");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            line += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            line += c;
+    }
+    return line;
+}
+
 int runBatch(const RenderOptions &options, const std::vector<QString> &clashes, const RenderInput &render)
 {
     QFile status(options.statusPath);
     if (!options.statusPath.isEmpty() && !status.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        printLine(stderr, QStringLiteral("The file %1 could not be saved.\n").arg(options.statusPath));
+        printLine(stderr, oneLine(QStringLiteral("The file %1 could not be saved.").arg(options.statusPath)) + QLatin1Char('\n'));
         return 1;
     }
     for (const QString &problem : options.walkProblems)
-        printLine(stderr, problem + QLatin1Char('\n'));
+        printLine(stderr, oneLine(problem) + QLatin1Char('\n'));
 
     std::vector<int> chosen;
     for (int i = 0; i < options.inputs.size(); ++i)

@@ -42,15 +42,17 @@ const char *description =
     "\n"
     "Images: with one input, -o names the image file and its suffix picks the format (png, jpg,\n"
     "jpeg, bmp, svg, pdf; see --list-formats). With several inputs, or when -o names an existing\n"
-    "folder or ends in '/', -o is a\n"
-    "folder (created when missing) and each image is named after its input: INPUT's name without\n"
-    "its suffix, plus \".png\". Without -o the images are written the same way into the current\n"
-    "folder. Images, shape lists and analyses are written whole or not at all: a failed save leaves\n"
-    "the file that was there as it was. A save onto a symbolic link replaces the link itself, never\n"
-    "the file it points to. No output may name an input or another output (links are followed in\n"
-    "that check). Inputs must be regular files (or links to them); FIFOs, devices, sockets and\n"
-    "folders are refused. Every picture is painted afresh at its size; SVG and PDF hold one vector\n"
-    "element per shape. A raster picture may have up to 100 megapixels.\n"
+    "folder or ends in '/', -o is a folder (created when missing) and each image is named after its\n"
+    "input: INPUT's name without its suffix, plus \".png\". Without -o the images are written the\n"
+    "same way into the current folder. Images, shape lists and analyses are written whole or not at\n"
+    "all: a failed save leaves the file that was there as it was. A save onto a symbolic link\n"
+    "replaces the link itself, never the file it points to; an output that is a device, FIFO, socket\n"
+    "or folder is refused. No output may name an input (the recipe read too) or another output,\n"
+    "however the path reaches it. SIGHUP during a save, and Ctrl+C or SIGTERM during a video's,\n"
+    "removes its temporary file (images under way are finished, see Folders). Inputs must be regular\n"
+    "files (or links to them) or folders; FIFOs, devices and sockets are refused. Every picture is\n"
+    "painted afresh at its size; SVG and PDF hold one vector element per shape. A raster picture may\n"
+    "have up to 100 megapixels, a JPEG up to 65500 pixels a side.\n"
     "\n"
     "Recipes: every picture carries the recipe that repaints it (PNG text chunks, JPEG comments,\n"
     "SVG <metadata>, PDF metadata; BMP has no room for one): the input's name and SHA-256, the\n"
@@ -62,8 +64,9 @@ const char *description =
     "\n"
     "Video: --video OUT.mp4 writes a video of the picture growing in time with the sound of the one\n"
     "input, with the sound (H.264 and AAC in .mp4 or .mkv, VP9 and Opus in .webm); --size defaults\n"
-    "to 1280x720 and its sides must be even. --video is the only output: no -o, --shapes or\n"
-    "--analysis with it.\n"
+    "to 1280x720 and its sides must be even, at most 8192x4352 pixels in all and 16384 a side.\n"
+    "--video is the only output: no -o, --shapes or --analysis with it. --opaque paints the\n"
+    "background of a recipe that leaves it out, for JPEG, BMP or video.\n"
     "\n"
     "--shapes, --analysis and --at take a single input. Shape lines read\n"
     "  {\"kind\":2,\"geometry\":[cx,cy,rad],\"fill\":true,\"color\":[r,g,b,a],\"chunk\":3}\n"
@@ -272,6 +275,9 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         QStringLiteral("X,Y"));
     const QCommandLineOption transparentOption(
         QStringLiteral("transparent"), QStringLiteral("Leave the background out (PNG, SVG, PDF); the border stays."));
+    const QCommandLineOption opaqueOption(
+        QStringLiteral("opaque"),
+        QStringLiteral("Paint the background even when the recipe leaves it out (for JPEG, BMP or a video)."));
     const QCommandLineOption recipeOption(QStringLiteral("recipe"),
                                           QStringLiteral("Write the picture's recipe as a JSON file."),
                                           QStringLiteral("PATH"));
@@ -310,9 +316,9 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addOptions({algorithmOption, chunkOption, outputOption, sizeOption, zoomOption, centerOption,
-                       backgroundOption, transparentOption, seedOption, shapesOption, analysisOption, recipeOption,
-                       atOption, fromRecipeOption, videoOption, fpsOption, crfOption, jobsOption, statusOption,
-                       updateOption, shardOption, listOption, listFormatsOption});
+                       backgroundOption, transparentOption, opaqueOption, seedOption, shapesOption, analysisOption,
+                       recipeOption, atOption, fromRecipeOption, videoOption, fpsOption, crfOption, jobsOption,
+                       statusOption, updateOption, shardOption, listOption, listFormatsOption});
     parser.addPositionalArgument(QStringLiteral("INPUT"),
                                  QStringLiteral("The sound files to render (WAV, MP3, FLAC, ...), and folders holding them."),
                                  QStringLiteral("INPUT [INPUT ...]"));
@@ -354,6 +360,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
             return fail(QStringLiteral("--from-recipe takes a single input."));
         QString reason;
         options.fromRecipe = Recipe::read(file, &reason);
+        options.fromRecipePath = file;
         if (!options.fromRecipe) {
             command.action = ParsedCommand::Refused;
             command.text = QStringLiteral("The recipe %1 could not be used: %2.").arg(file, reason);
@@ -459,8 +466,10 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
                             .arg(parser.value(seedOption)));
     }
 
-    if (parser.isSet(transparentOption))
-        options.transparent = true;
+    if (parser.isSet(transparentOption) && parser.isSet(opaqueOption))
+        return fail(QStringLiteral("--transparent and --opaque exclude each other."));
+    if (parser.isSet(transparentOption) || parser.isSet(opaqueOption))
+        options.transparent = parser.isSet(transparentOption);
 
     for (const QCommandLineOption *listOutput : {&shapesOption, &analysisOption, &recipeOption}) {
         if (!parser.isSet(*listOutput))
@@ -542,6 +551,13 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         for (const QString &image : options.images)
             if (!pictureFormatForPath(image)->transparency)
                 return fail(QStringLiteral("%1 cannot have a transparent background; PNG, SVG and PDF can.").arg(image));
+    // Known before anything is rendered, so said then.
+    for (const QString &image : options.images)
+        if (const std::optional<QString> refusal = pictureSizeRefusal(options.size, pictureFormatForPath(image)->format)) {
+            command.action = ParsedCommand::Refused;
+            command.text = *refusal;
+            return command;
+        }
 
     command.action = ParsedCommand::Render;
     return command;

@@ -28,6 +28,7 @@ struct RenderOptions {
     std::optional<QPoint> at;          // a pixel of the picture whose shape is told on standard output
     // The recipe --from-recipe read; the input's SHA-256 must match its own.
     std::optional<Recipe> fromRecipe;
+    QString fromRecipePath;            // the file it was read from, an input like the sounds
     QString videoPath;                 // empty: no video; else the one output of the one input
     int fps = 30;                      // video frames per second, 1 to 240
     int crf = 23;                      // video quality, 0 (best) to 51

@@ -35,13 +35,13 @@ void printTo(std::FILE *stream, const QString &text)
 
 void report(const QString &message)
 {
-    printTo(stderr, message + QLatin1Char('\n'));
+    printTo(stderr, oneLine(message) + QLatin1Char('\n'));
 }
 
 // The progress of one input on one terminal line, shown only when stderr is a terminal.
 class ProgressLine {
 public:
-    ProgressLine(QString label, bool wanted) : shown(wanted && isatty(STDERR_FILENO) == 1), name(std::move(label))
+    ProgressLine(const QString &label, bool wanted) : shown(wanted && isatty(STDERR_FILENO) == 1), name(oneLine(label))
     {
         if (shown)
             printTo(stderr, QStringLiteral("\r%1: analysing").arg(name));
@@ -127,16 +127,31 @@ InputOutcome failed(const QString &reason)
     return {InputOutcome::Failed, {reason}, {}};
 }
 
+// The input's SHA-256; with a recipe it must be the recipe's, before anything is drawn. None,
+// with the reason in `refusal`, when the input cannot be read or does not match.
+std::optional<QByteArray> checkedSha256(const RenderOptions &options, const QString &input, QString *refusal)
+{
+    const std::optional<QByteArray> sha256 = regularFileSha256(input);
+    if (!sha256) {
+        *refusal = QStringLiteral("The file %1 could not be loaded.").arg(input);
+        return std::nullopt;
+    }
+    if (options.fromRecipe && *sha256 != options.fromRecipe->sha256) {
+        *refusal = QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input);
+        return std::nullopt;
+    }
+    return sha256;
+}
+
 // Renders input i and writes its outputs, on any thread: everything it changes is its own.
 InputOutcome renderInput(const RenderOptions &options, int i)
 {
     const QString &input = options.inputs[i];
-    // The hash goes into the recipe; a recipe's input must match it before anything is drawn.
-    const std::optional<QByteArray> sha256 = regularFileSha256(input);
+    // The hash goes into the recipe.
+    QString refusal;
+    const std::optional<QByteArray> sha256 = checkedSha256(options, input, &refusal);
     if (!sha256)
-        return failed(QStringLiteral("The file %1 could not be loaded.").arg(input));
-    if (options.fromRecipe && *sha256 != options.fromRecipe->sha256)
-        return failed(QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input));
+        return failed(refusal);
     Recipe recipe;
     recipe.source = QFileInfo(input).fileName();
     recipe.sha256 = *sha256;
@@ -192,6 +207,11 @@ InputOutcome renderInput(const RenderOptions &options, int i)
 int renderVideo(const RenderOptions &options)
 {
     const QString &input = options.inputs.constFirst();
+    QString refusal;
+    if (options.fromRecipe && !checkedSha256(options, input, &refusal)) {
+        report(refusal);
+        return 1;
+    }
     ProgressLine progress(input, true);
     VideoWriter::Settings settings;
     settings.algorithm = options.algorithm;
@@ -244,11 +264,12 @@ void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &messag
 
 int main(int argc, char *argv[])
 {
+    removeTemporariesOnSignals();
     qInstallMessageHandler(qtMessage);
     VideoEncoder::silenceLibraryLog();
-    // Painting needs a GUI application but no screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Painting needs a GUI application but never a screen: whatever platform the surroundings
+    // name (xcb or wayland without a display would abort), the renderer paints offscreen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sonoquill-render"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SONOQUILL_VERSION));
@@ -268,7 +289,7 @@ int main(int argc, char *argv[])
         printTo(stdout, formatListing());
         return 0;
     case ParsedCommand::UsageError:
-        printTo(stderr, command.text);
+        printTo(stderr, oneLine(command.text.chopped(1)) + QLatin1Char('\n'));
         return 2;
     case ParsedCommand::Refused:
         report(command.text);
