@@ -843,12 +843,25 @@ void TestRenderCommand::failures_data()
     usage("image named like its input", {"-o", "%dir/dots.wav", "%dots"},
           "%dir/dots.wav does not end in the suffix of a picture format (png, jpg, bmp, svg, pdf).");
 
+    usage("no jobs", {"-j", "0", "%dots"}, "-j takes a whole number from 1 to 1024, not \"0\".");
+    usage("jobs not a number", {"--jobs", "many", "%dots"}, "-j takes a whole number from 1 to 1024, not \"many\".");
+    usage("status without a path", {"--status=", "%dots"}, "--status needs a path.");
+    usage("shapes of a folder", {"--shapes", "%dir/s.jsonl", "%dir"}, "--shapes takes a single input.");
+    usage("update with shapes", {"--update", "--shapes", "%dir/s.jsonl", "%dots"},
+          "--update keeps images only; drop --shapes.");
+    for (const char *shard : {"3/3", "1/0", "-1/2", "1/2/3", "one/two"})
+        QTest::newRow(qPrintable(QStringLiteral("shard %1").arg(QLatin1String(shard))))
+            << QStringList{"--shard", shard, "%dots"} << 2
+            << QStringLiteral("--shard takes I/N, whole numbers with 0 <= I < N, not \"%1\".").arg(QLatin1String(shard));
+    usage("at of a folder", {"--at", "1,1", "%dir"}, "--at takes a single input.");
+    usage("update with at", {"--update", "--at", "1,1", "%dots"}, "--update keeps images only; drop --at.");
+    usage("video of a folder", {"--video", "%dir/v.mp4", "%dir"}, "--video takes a single input.");
+
     QTest::newRow("input not a sound file")
         << QStringList{"%text"} << 1
         << QStringLiteral("The file %text could not be loaded: it is in no sound format known here.");
     QTest::newRow("input missing") << QStringList{"%dir/missing.wav"} << 1
                                    << QStringLiteral("The file %dir/missing.wav could not be loaded.");
-    QTest::newRow("input a folder") << QStringList{"%dir"} << 1 << QStringLiteral("The file %dir could not be loaded.");
     QTest::newRow("image in a missing folder")
         << QStringList{"-c", "1024", "-o", "%dir/no/such/picture.png", "%dots"} << 1
         << QStringLiteral("The file %dir/no/such/picture.png could not be saved.");
@@ -930,8 +943,10 @@ void TestRenderCommand::failedRunKeepsEarlierImage()
 void TestRenderCommand::specialInputs_data()
 {
     QTest::addColumn<QString>("kind");
+    // A folder stands for the sound files under it (see the folder tests).
     for (const QString &kind : specialFileKinds())
-        QTest::newRow(qPrintable(kind)) << kind;
+        if (kind != QLatin1String("folder"))
+            QTest::newRow(qPrintable(kind)) << kind;
 }
 
 // An input that is no regular file is refused at once with the one-line message; the inputs

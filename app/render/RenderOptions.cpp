@@ -1,5 +1,7 @@
 #include "app/render/RenderOptions.h"
 
+#include "app/render/BatchInputs.h"
+
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
 #include "canvas/ViewWindow.h"
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QRect>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -39,17 +42,17 @@ const char *description =
     "\n"
     "Images: with one input, -o names the image file and its suffix picks the format (png, jpg,\n"
     "jpeg, bmp, svg, pdf; see --list-formats). With several inputs, or when -o names an existing\n"
-    "folder or ends in '/', -o is a\n"
-    "folder (created when missing) and each image is named after its input: INPUT's name without\n"
-    "its suffix, plus \".png\". Without -o the images are written the same way into the current\n"
-    "folder. Images, shape lists and analyses are written whole or not at all: a failed save leaves\n"
-    "the file that was there as it was. A save onto a symbolic link replaces the link itself, never\n"
-    "the file it points to; an output that is a device, FIFO, socket or folder is refused. No output\n"
-    "may name an input (the recipe read too) or another output, however the path reaches it.\n"
-    "Ctrl+C, SIGTERM or SIGHUP during a save removes its temporary file. Inputs must be regular\n"
-    "files (or links to them); FIFOs, devices, sockets and folders are refused. Every picture is\n"
-    "painted afresh at its size; SVG and PDF hold one vector element per shape. A raster picture\n"
-    "may have up to 100 megapixels, a JPEG up to 65500 pixels a side.\n"
+    "folder or ends in '/', -o is a folder (created when missing) and each image is named after its\n"
+    "input: INPUT's name without its suffix, plus \".png\". Without -o the images are written the\n"
+    "same way into the current folder. Images, shape lists and analyses are written whole or not at\n"
+    "all: a failed save leaves the file that was there as it was. A save onto a symbolic link\n"
+    "replaces the link itself, never the file it points to; an output that is a device, FIFO, socket\n"
+    "or folder is refused. No output may name an input (the recipe read too) or another output,\n"
+    "however the path reaches it. SIGHUP during a save, and Ctrl+C or SIGTERM during a video's,\n"
+    "removes its temporary file (images under way are finished, see Folders). Inputs must be regular\n"
+    "files (or links to them) or folders; FIFOs, devices and sockets are refused. Every picture is\n"
+    "painted afresh at its size; SVG and PDF hold one vector element per shape. A raster picture may\n"
+    "have up to 100 megapixels, a JPEG up to 65500 pixels a side.\n"
     "\n"
     "Recipes: every picture carries the recipe that repaints it (PNG text chunks, JPEG comments,\n"
     "SVG <metadata>, PDF metadata; BMP has no room for one): the input's name and SHA-256, the\n"
@@ -81,7 +84,23 @@ const char *description =
     "rendered), when a recipe could not be read, when a video encoder is missing, or when an output\n"
     "would overwrite an input or another output (then nothing is rendered); 2 for a usage error: an\n"
     "option, its value or the number of inputs not understood. Every failure is told in one line on\n"
-    "standard error.";
+    "standard error.\n"
+    "\n"
+    "Folders: a folder among the inputs stands for the sound files under it at any depth, found by\n"
+    "content as above (links followed, each folder once; other files passed over), and their images\n"
+    "mirror the tree under the output folder: Artist/Album/03 Song.flac gives OUT/Artist/Album/03\n"
+    "Song.png. Found files whose images would be one file fail each with a line naming the others,\n"
+    "before anything is rendered; the rest are rendered. -j renders that many inputs at once\n"
+    "(default: one per core); the pictures are the same whatever the number. --update keeps an image\n"
+    "that carries the recipe of this very render (the input's SHA-256, every setting, the version;\n"
+    "any seed unless --seed is given) and renders the rest, so a run cut short is finished by\n"
+    "running it again. --shard I/N renders only the inputs of shard I of N, chosen by a hash of each\n"
+    "input's path below the folder given (or the path given), so N machines share a library with no\n"
+    "coordination. SIGINT and SIGTERM stop the start of new inputs; those under way are finished,\n"
+    "and the exit status is 130 or 143. With a folder or any of -j, --update, --shard and --status\n"
+    "the run ends with one summary line; --status writes one JSON Lines record per input as it ends:\n"
+    "input, output, outcome (rendered, kept, failed), reason, warning, seconds. A warning never\n"
+    "fails an input.";
 
 struct Failure {
     QString reason;
@@ -181,9 +200,9 @@ QString recipeInput(const QString &recipeFile, const QString &source)
 }
 
 // Decides where each input's image goes; a reason when that can't work.
-std::optional<Failure> planImages(RenderOptions &options, const QString &output, bool outputGiven)
+std::optional<Failure> planImages(RenderOptions &options, const QString &output, bool outputGiven, bool foldersGiven)
 {
-    const bool toFolder = outputGiven && (options.inputs.size() > 1 || QFileInfo(output).isDir() ||
+    const bool toFolder = outputGiven && (options.inputs.size() > 1 || foldersGiven || QFileInfo(output).isDir() ||
                                           output.endsWith(QLatin1Char('/')));
     if (outputGiven && !toFolder) {
         if (!pictureFormatForPath(output))
@@ -194,9 +213,12 @@ std::optional<Failure> planImages(RenderOptions &options, const QString &output,
         const QDir folder(outputGiven ? output : QStringLiteral("."));
         if (outputGiven)
             options.outputFolder = output;
-        for (const QString &input : options.inputs) {
-            const QString name = QFileInfo(input).completeBaseName() + QStringLiteral(".png");
-            options.images << (outputGiven ? folder.filePath(name) : name);
+        for (int i = 0; i < options.inputs.size(); ++i) {
+            const QString name = QFileInfo(options.inputs[i]).completeBaseName() + QStringLiteral(".png");
+            if (!options.walkedFrom[i].isEmpty())
+                options.images << mirroredImage(options.outputFolder, inputKey(options, i));
+            else
+                options.images << (outputGiven ? folder.filePath(name) : name);
         }
     }
 
@@ -274,6 +296,19 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption crfOption(QStringLiteral("crf"),
                                        QStringLiteral("Video quality, 0 (best) to 51. Default 23."),
                                        QStringLiteral("N"));
+    const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")},
+                                        QStringLiteral("Inputs rendered at once, 1 to 1024. Default: one per core."),
+                                        QStringLiteral("N"));
+    const QCommandLineOption statusOption(
+        QStringLiteral("status"), QStringLiteral("Write one JSON Lines record per input as it ends."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption updateOption(
+        QStringLiteral("update"),
+        QStringLiteral("Keep an image that carries the recipe of this very render; render the others."));
+    const QCommandLineOption shardOption(
+        QStringLiteral("shard"),
+        QStringLiteral("Render only shard I of N (0 <= I < N), split by each input's path below its folder."),
+        QStringLiteral("I/N"));
     const QCommandLineOption listOption(QStringLiteral("list-algorithms"),
                                         QStringLiteral("List the algorithms with their chunk sizes and exit."));
     const QCommandLineOption listFormatsOption(QStringLiteral("list-formats"),
@@ -282,9 +317,10 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addOptions({algorithmOption, chunkOption, outputOption, sizeOption, zoomOption, centerOption,
                        backgroundOption, transparentOption, opaqueOption, seedOption, shapesOption, analysisOption,
-                       recipeOption, atOption, fromRecipeOption, videoOption, fpsOption, crfOption, listOption,
-                       listFormatsOption});
-    parser.addPositionalArgument(QStringLiteral("INPUT"), QStringLiteral("The sound files to render (WAV, MP3, FLAC, ...)."),
+                       recipeOption, atOption, fromRecipeOption, videoOption, fpsOption, crfOption, jobsOption,
+                       statusOption, updateOption, shardOption, listOption, listFormatsOption});
+    parser.addPositionalArgument(QStringLiteral("INPUT"),
+                                 QStringLiteral("The sound files to render (WAV, MP3, FLAC, ...), and folders holding them."),
                                  QStringLiteral("INPUT [INPUT ...]"));
 
     ParsedCommand command;
@@ -317,9 +353,10 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
 
     RenderOptions &options = command.options;
     options.inputs = parser.positionalArguments();
+    const bool foldersGiven = expandFolderInputs(options);
     if (parser.isSet(fromRecipeOption)) {
         const QString file = parser.value(fromRecipeOption);
-        if (options.inputs.size() > 1)
+        if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--from-recipe takes a single input."));
         QString reason;
         options.fromRecipe = Recipe::read(file, &reason);
@@ -342,8 +379,34 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         if (options.inputs.isEmpty())
             options.inputs << recipeInput(file, recipe.source);
     }
-    if (options.inputs.isEmpty())
+    if (parser.positionalArguments().isEmpty() && options.inputs.isEmpty())
         return fail(QStringLiteral("No input file given."));
+    options.walkedFrom.reserve(options.inputs.size());
+    while (options.walkedFrom.size() < options.inputs.size())
+        options.walkedFrom << QString();
+
+    options.jobs = QThread::idealThreadCount();
+    if (parser.isSet(jobsOption)) {
+        const std::optional<int> jobs = parseBounded(parser.value(jobsOption), 1, 1024);
+        if (!jobs)
+            return fail(QStringLiteral("-j takes a whole number from 1 to 1024, not \"%1\".").arg(parser.value(jobsOption)));
+        options.jobs = *jobs;
+    }
+    if (parser.isSet(statusOption) && parser.value(statusOption).isEmpty())
+        return fail(QStringLiteral("--status needs a path."));
+    options.statusPath = parser.value(statusOption);
+    if (parser.isSet(shardOption)) {
+        static const QRegularExpression pattern(QStringLiteral("^(\\d{1,9})/(\\d{1,9})$"));
+        const QRegularExpressionMatch m = pattern.match(parser.value(shardOption));
+        options.shardIndex = m.captured(1).toInt();
+        options.shardCount = m.captured(2).toInt();
+        if (!m.hasMatch() || options.shardIndex >= options.shardCount)
+            return fail(QStringLiteral("--shard takes I/N, whole numbers with 0 <= I < N, not \"%1\".")
+                            .arg(parser.value(shardOption)));
+    }
+    options.update = parser.isSet(updateOption);
+    options.batch = foldersGiven || parser.isSet(jobsOption) || parser.isSet(statusOption) || options.update ||
+                    parser.isSet(shardOption);
 
     const AlgorithmInfo *algorithm = algorithmByNumber(options.algorithm);
     if (parser.isSet(algorithmOption)) {
@@ -414,9 +477,13 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         const QString name = listOutput->names().constFirst();
         if (parser.value(*listOutput).isEmpty())
             return fail(QStringLiteral("--%1 needs a path.").arg(name));
-        if (options.inputs.size() > 1)
+        if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--%1 takes a single input.").arg(name));
     }
+    for (const QCommandLineOption *listOutput :
+         {&shapesOption, &analysisOption, &recipeOption, &atOption, &videoOption})
+        if (options.update && parser.isSet(*listOutput))
+            return fail(QStringLiteral("--update keeps images only; drop --%1.").arg(listOutput->names().constFirst()));
     options.shapesPath = parser.value(shapesOption);
     if (parser.isSet(atOption)) {
         const std::optional<QPoint> at = parsePixel(parser.value(atOption));
@@ -428,7 +495,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
                             .arg(at->y())
                             .arg(options.size.width())
                             .arg(options.size.height()));
-        if (options.inputs.size() > 1)
+        if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--at takes a single input."));
         options.at = at;
     }
@@ -440,7 +507,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         if (!VideoEncoder::containerForPath(options.videoPath))
             return fail(QStringLiteral("--video takes a file ending in .mp4, .mkv or .webm, not \"%1\".")
                             .arg(options.videoPath));
-        if (options.inputs.size() > 1)
+        if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--video takes a single input."));
         for (const QCommandLineOption *other : {&outputOption, &shapesOption, &analysisOption, &recipeOption, &atOption})
             if (parser.isSet(*other))
@@ -478,7 +545,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const bool outputGiven = parser.isSet(outputOption);
     if (outputGiven && parser.value(outputOption).isEmpty())
         return fail(QStringLiteral("-o needs a path."));
-    if (const std::optional<Failure> failure = planImages(options, parser.value(outputOption), outputGiven))
+    if (const std::optional<Failure> failure = planImages(options, parser.value(outputOption), outputGiven, foldersGiven))
         return fail(failure->reason);
     if (options.transparent)
         for (const QString &image : options.images)

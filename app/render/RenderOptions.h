@@ -38,6 +38,19 @@ struct RenderOptions {
     QStringList images;
     // The folder the images go into when -o names one (created before rendering), else empty.
     QString outputFolder;
+
+    // Per input: the folder argument it was found under, empty for a file named on its own.
+    QStringList walkedFrom;
+    // The folders that could not be read, one line each.
+    QStringList walkProblems;
+    int jobs = 1;       // inputs rendered at once, 1 to 1024; the number of cores unless -j gives it
+    // --shard I/N: only the inputs of shard `shardIndex` of `shardCount`; 0 of 1 is every input.
+    int shardIndex = 0;
+    int shardCount = 1;
+    bool update = false; // an image already carrying this render's recipe is kept
+    QString statusPath; // --status: one JSON Lines record per input; empty: none
+    // A folder or a batch option given: the run ends with a summary line.
+    bool batch = false;
 };
 
 // What the command line asks the program to do.

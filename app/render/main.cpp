@@ -1,5 +1,7 @@
 // sonoquill-render: renders sound files (WAV, MP3, FLAC, ...) into pictures without a window.
 
+#include "app/render/BatchInputs.h"
+#include "app/render/BatchRun.h"
 #include "app/render/JsonLines.h"
 #include "app/render/OutputCheck.h"
 #include "app/render/RenderJob.h"
@@ -31,22 +33,6 @@ void printTo(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-// The text with its control characters written out (a line feed as \n, others as \xHH), so a
-// file name holding one cannot break a message over two lines or move the cursor.
-QString oneLine(const QString &text)
-{
-    QString line;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n'))
-            line += QLatin1String("\\n");
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            line += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            line += c;
-    }
-    return line;
-}
-
 void report(const QString &message)
 {
     printTo(stderr, oneLine(message) + QLatin1Char('\n'));
@@ -55,7 +41,7 @@ void report(const QString &message)
 // The progress of one input on one terminal line, shown only when stderr is a terminal.
 class ProgressLine {
 public:
-    explicit ProgressLine(const QString &label) : shown(isatty(STDERR_FILENO) == 1), name(oneLine(label))
+    ProgressLine(const QString &label, bool wanted) : shown(wanted && isatty(STDERR_FILENO) == 1), name(oneLine(label))
     {
         if (shown)
             printTo(stderr, QStringLiteral("\r%1: analysing").arg(name));
@@ -136,90 +122,97 @@ bool writeRecipe(const Recipe &recipe, const QString &path)
     });
 }
 
+InputOutcome failed(const QString &reason)
+{
+    return {InputOutcome::Failed, {reason}, {}};
+}
+
 // The input's SHA-256; with a recipe it must be the recipe's, before anything is drawn. None,
-// the reason reported, when the input cannot be read or does not match.
-std::optional<QByteArray> checkedSha256(const RenderOptions &options, const QString &input)
+// with the reason in `refusal`, when the input cannot be read or does not match.
+std::optional<QByteArray> checkedSha256(const RenderOptions &options, const QString &input, QString *refusal)
 {
     const std::optional<QByteArray> sha256 = regularFileSha256(input);
     if (!sha256) {
-        report(QStringLiteral("The file %1 could not be loaded.").arg(input));
+        *refusal = QStringLiteral("The file %1 could not be loaded.").arg(input);
         return std::nullopt;
     }
     if (options.fromRecipe && *sha256 != options.fromRecipe->sha256) {
-        report(QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input));
+        *refusal = QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input);
         return std::nullopt;
     }
     return sha256;
 }
 
-// Renders input i and writes its outputs; false when anything failed, each failure reported.
-bool renderInput(const RenderOptions &options, int i)
+// Renders input i and writes its outputs, on any thread: everything it changes is its own.
+InputOutcome renderInput(const RenderOptions &options, int i)
 {
     const QString &input = options.inputs[i];
     // The hash goes into the recipe.
-    const std::optional<QByteArray> sha256 = checkedSha256(options, input);
+    QString refusal;
+    const std::optional<QByteArray> sha256 = checkedSha256(options, input, &refusal);
     if (!sha256)
-        return false;
-    ProgressLine progress(options.inputs.size() > 1
-                              ? QStringLiteral("[%1/%2] %3").arg(i + 1).arg(options.inputs.size()).arg(input)
-                              : input);
-    RenderJob job({options.algorithm, options.chunkSize, options.seed},
-                  [&progress](int drawn, int chunks) { progress.update(drawn, chunks, QStringLiteral("drawing")); });
-    QString error;
-    const bool rendered = job.run(input, &error);
-    progress.finish(rendered);
-    if (!job.warning().isEmpty())
-        report(job.warning());
-    if (!rendered) {
-        report(error);
-        return false;
-    }
-
+        return failed(refusal);
     Recipe recipe;
     recipe.source = QFileInfo(input).fileName();
     recipe.sha256 = *sha256;
     recipe.algorithm = options.algorithm;
     recipe.algorithmName = QLatin1String(algorithmByNumber(options.algorithm)->name);
     recipe.chunkSize = options.chunkSize;
-    recipe.seed = job.seed();
     recipe.size = options.size;
     recipe.zoom = options.zoom;
     recipe.center = options.center;
     recipe.background = options.background;
     recipe.transparent = options.transparent;
     recipe.version = QStringLiteral(SONOQUILL_VERSION);
+    if (options.update && carriesRecipe(options.images[i], recipe, options.seed))
+        return {InputOutcome::Kept, {}, {}};
 
-    bool ok = true;
+    // With several inputs the batch draws one line for them all.
+    ProgressLine progress(input, options.inputs.size() == 1 && !options.batch);
+    RenderJob job({options.algorithm, options.chunkSize, options.seed},
+                  [&progress](int drawn, int chunks) { progress.update(drawn, chunks, QStringLiteral("drawing")); });
+    QString error;
+    const bool rendered = job.run(input, &error);
+    progress.finish(rendered);
+    // A damaged stretch of sound is told in one line; the input still counts as rendered.
+    QStringList warnings;
+    if (!job.warning().isEmpty())
+        warnings << job.warning();
+    if (!rendered)
+        return {InputOutcome::Failed, {error}, warnings};
+    recipe.seed = job.seed();
+
+    QStringList failures;
     const PictureView view{options.size, options.zoom, options.center, options.background, options.transparent};
     const QString &image = options.images[i];
+    // A mirrored tree's folders are made as their images come; a file named on its own keeps its folder as it is.
+    const QString folder = QFileInfo(image).path();
+    if (!options.walkedFrom[i].isEmpty() && !QDir().mkpath(folder))
+        return failed(QStringLiteral("The folder %1 could not be created.").arg(folder));
     const ExportOutcome outcome = exportPicture(job.picture(), view, pictureFormatForPath(image)->format, image, recipe);
-    if (outcome.status != ExportOutcome::Written) {
-        report(outcome.reason.isEmpty() ? cannotSave(image) : outcome.reason);
-        ok = false;
-    }
-    if (!options.recipePath.isEmpty() && !writeRecipe(recipe, options.recipePath)) {
-        report(cannotSave(options.recipePath));
-        ok = false;
-    }
-    if (!options.shapesPath.isEmpty() && !writeShapes(job.picture(), options.shapesPath)) {
-        report(cannotSave(options.shapesPath));
-        ok = false;
-    }
-    if (!options.analysisPath.isEmpty() && !writeAnalysis(job.frequencies(), job.levels(), options.analysisPath)) {
-        report(cannotSave(options.analysisPath));
-        ok = false;
-    }
+    if (outcome.status != ExportOutcome::Written)
+        failures << (outcome.reason.isEmpty() ? cannotSave(image) : outcome.reason);
+    if (!options.recipePath.isEmpty() && !writeRecipe(recipe, options.recipePath))
+        failures << cannotSave(options.recipePath);
+    if (!options.shapesPath.isEmpty() && !writeShapes(job.picture(), options.shapesPath))
+        failures << cannotSave(options.shapesPath);
+    if (!options.analysisPath.isEmpty() && !writeAnalysis(job.frequencies(), job.levels(), options.analysisPath))
+        failures << cannotSave(options.analysisPath);
+    // --at is refused with more than one input, so this line never mixes with another input's.
     if (options.at)
         printShapeAt(job.picture(), options);
-    return ok;
+    return {failures.isEmpty() ? InputOutcome::Rendered : InputOutcome::Failed, failures, warnings};
 }
 
 int renderVideo(const RenderOptions &options)
 {
     const QString &input = options.inputs.constFirst();
-    if (options.fromRecipe && !checkedSha256(options, input))
+    QString refusal;
+    if (options.fromRecipe && !checkedSha256(options, input, &refusal)) {
+        report(refusal);
         return 1;
-    ProgressLine progress(input);
+    }
+    ProgressLine progress(input, true);
     VideoWriter::Settings settings;
     settings.algorithm = options.algorithm;
     settings.chunkSize = options.chunkSize;
@@ -245,7 +238,8 @@ int renderVideo(const RenderOptions &options)
 
 int renderAll(const RenderOptions &options)
 {
-    if (const std::optional<QString> overwrite = findOverwrite(options)) {
+    const std::vector<QString> clashes = findImageClashes(options);
+    if (const std::optional<QString> overwrite = findOverwrite(withoutClashes(options, clashes))) {
         report(*overwrite);
         return 1;
     }
@@ -255,10 +249,7 @@ int renderAll(const RenderOptions &options)
         report(QStringLiteral("The folder %1 could not be created.").arg(options.outputFolder));
         return 1;
     }
-    bool ok = true;
-    for (int i = 0; i < options.inputs.size(); ++i)
-        ok = renderInput(options, i) && ok;
-    return ok ? 0 : 1;
+    return runBatch(options, clashes, [&options](int i) { return renderInput(options, i); });
 }
 
 // Qt's notes about the surroundings of a run without a screen (no runtime folder, no fonts
