@@ -302,14 +302,7 @@ void TestAudioFormats::damagedPacketsSkipped()
     QCOMPARE(writeCanonical(canonical, 2, 16, 44100, 2.0), QString());
     const QString flac = dir.filePath(QStringLiteral("scratched.flac"));
     QCOMPARE(ffmpegConvert(canonical, {QStringLiteral("-c:a"), QStringLiteral("flac")}, flac), QString());
-    QFile file(flac);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    for (int i = bytes.size() / 2; i < bytes.size() / 2 + 200; ++i)
-        bytes[i] = static_cast<char>(i * 37);
-    QVERIFY(file.seek(0));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-    file.close();
+    QVERIFY(scratchMiddle(flac));
 
     const Rendered r = render(dir, flac, QStringLiteral("scratched"));
     QVERIFY2(r.run.exitCode == 0, qPrintable(describe(r.run)));

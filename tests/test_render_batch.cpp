@@ -349,14 +349,7 @@ void TestRenderBatch::damagedSoundWarns()
     QVERIFY(writeFile(source, buildWav(fixture)));
     QVERIFY(QDir().mkpath(QFileInfo(flac).path()));
     QCOMPARE(ffmpegConvert(source, {QStringLiteral("-c:a"), QStringLiteral("flac")}, flac), QString());
-    QFile file(flac);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    for (int i = bytes.size() / 2; i < bytes.size() / 2 + 200; ++i)
-        bytes[i] = static_cast<char>(i * 37);
-    QVERIFY(file.seek(0));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-    file.close();
+    QVERIFY(scratchMiddle(flac));
 
     const ProgramRun run =
         render(quick + arguments + QStringList{"-o", "out", "--status", "status.jsonl", "lib"}, work.path());

@@ -2,6 +2,8 @@
 
 #include "support/ProgramRun.h"
 
+#include <QFile>
+
 QString ffmpegRun(const QStringList &arguments)
 {
     const ProgramRun run = runProgram(QStringLiteral("ffmpeg"),
@@ -21,4 +23,15 @@ QString ffmpegConvert(const QString &input, const QStringList &arguments, const 
 QString ffmpegToPcm16(const QString &input, const QString &output)
 {
     return ffmpegConvert(input, {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}, output);
+}
+
+bool scratchMiddle(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    for (int i = bytes.size() / 2; i < bytes.size() / 2 + 200 && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 37);
+    return file.seek(0) && file.write(bytes) == bytes.size();
 }

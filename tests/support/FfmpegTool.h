@@ -15,3 +15,7 @@ QString ffmpegRun(const QStringList &arguments);
 
 // `ffmpeg -i INPUT -c:a pcm_s16le OUTPUT`: what a user converting by hand gets.
 QString ffmpegToPcm16(const QString &input, const QString &output);
+
+// Overwrites 200 bytes in the middle of an encoded file with noise: a damaged stretch inside the
+// stream, with the container's head and tail intact. False when the file could not be rewritten.
+bool scratchMiddle(const QString &path);
