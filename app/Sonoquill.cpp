@@ -8,6 +8,7 @@
 #include "app/InputChoice.h"
 #include "app/PathComboBox.h"
 #include "app/PictureExportCommand.h"
+#include "app/SaveDialogs.h"
 #include "app/RunTimeDisplay.h"
 #include "app/TabChain.h"
 #include "app/VideoExport.h"
@@ -638,12 +639,15 @@ void Sonoquill::exportVideo()
 // The WAV written is loaded as a dropped WAV file is: the loaded file, the file list left alone.
 void Sonoquill::convertToWav()
 {
-    WavConversionCommand *conversion = WavConversionCommand::start(this);
+    // The music to convert is most likely beside the sound loaded or saved last in this run.
+    WavConversionCommand *conversion =
+        WavConversionCommand::start(this, saveDialogStart(loadedFilename, lastSaveFolder, QString()).folder);
     if (!conversion)
         return;
     connect(conversion, &WavConversionCommand::finished, this, [this](WavConversion::Outcome outcome, const QString &wav) {
         if (outcome != WavConversion::Outcome::Written)
             return;
+        lastSaveFolder = folderOf(wav);
         loadedFilename = wav;
         updateProgramWindowTitle();
     });

@@ -17,9 +17,11 @@ QString WavConversionCommand::suggestedWavPath(const QString &source)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(" (PCM).wav"));
 }
 
-WavConversionCommand *WavConversionCommand::start(QWidget *window)
+WavConversionCommand *WavConversionCommand::start(QWidget *window, const QString &startFolder)
 {
     QFileDialog open(window);
+    if (!startFolder.isEmpty())
+        open.setDirectory(startFolder);
     open.setFilter(open.filter() | QDir::Hidden);
     open.setFileMode(QFileDialog::ExistingFile);
     open.setWindowTitle(QStringLiteral("Convert to WAV"));

@@ -20,8 +20,9 @@ class QWidget;
 class WavConversionCommand : public QObject {
     Q_OBJECT
 public:
-    // Runs the two file dialogs and starts the conversion; nullptr when either is cancelled.
-    static WavConversionCommand *start(QWidget *window);
+    // Runs the two file dialogs and starts the conversion; nullptr when either is cancelled. The
+    // first dialog opens in `startFolder` (the dialog's own default when empty).
+    static WavConversionCommand *start(QWidget *window, const QString &startFolder);
     ~WavConversionCommand() override;
 
     QProgressDialog *progressDialog() const { return job->progressDialog(); }

@@ -48,6 +48,7 @@ std::optional<std::pair<WavHeader, QByteArray>> wavContents(const QString &path)
 // What the dialogs of one Convert to WAV saw.
 struct ConversionDialogs {
     QStringList titles;
+    QString openFolder; // where the dialog choosing the sound file opened
     QString suggestedFolder;
     QString suggestedName;
 };
@@ -61,6 +62,8 @@ std::function<void(QWidget *)> conversionAnswers(ConversionDialogs &seen, const 
         if (!dialog)
             return;
         seen.titles << dialog->windowTitle();
+        if (dialog->acceptMode() == QFileDialog::AcceptOpen)
+            seen.openFolder = dialog->directory().absolutePath();
         if (source.isEmpty()) {
             dialog->reject();
             return;
@@ -179,6 +182,7 @@ void TestWavConversionWindow::convertsAndLoads()
 
     Sonoquill window;
     window.loadedFiles = QStringList{canonical16};
+    window.loadedFilename = canonical16;
     DialogReplies replies;
     ConversionDialogs seen;
     replies.answerWith(conversionAnswers(seen, encoded, target.isEmpty() ? QString() : QDir(folder).filePath(target)));
@@ -186,6 +190,7 @@ void TestWavConversionWindow::convertsAndLoads()
     QVERIFY(outcome);
     QCOMPARE(*outcome, WavConversion::Outcome::Written);
     QCOMPARE(seen.titles, (QStringList{QStringLiteral("Convert to WAV"), QStringLiteral("Save WAV As")}));
+    QCOMPARE(seen.openFolder, QFileInfo(canonical16).absolutePath()); // beside the loaded file
     QCOMPARE(seen.suggestedFolder, QFileInfo(folder).absoluteFilePath());
     QCOMPARE(QFileInfo(seen.suggestedName).fileName(), QFileInfo(suggested).fileName());
     QVERIFY(replies.boxes.isEmpty());
@@ -214,6 +219,12 @@ void TestWavConversionWindow::convertsAndLoads()
     QVERIFY2(wav->second == expected->second, qPrintable(QStringLiteral("%1 bytes against %2")
                                                              .arg(wav->second.size())
                                                              .arg(expected->second.size())));
+
+    // The next conversion starts where this one saved.
+    ConversionDialogs next;
+    replies.answerWith(conversionAnswers(next, QString(), QString()));
+    QVERIFY(!convert(window));
+    QCOMPARE(next.openFolder, QFileInfo(written).absolutePath());
 }
 
 void TestWavConversionWindow::noSoundRefused()
