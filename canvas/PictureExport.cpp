@@ -3,6 +3,7 @@
 #include "canvas/PicturePainter.h"
 #include "canvas/PictureSurface.h"
 #include "canvas/SafeFile.h"
+#include "canvas/ShapeOrigin.h"
 #include "canvas/SvgStream.h"
 
 #include <QBuffer>
@@ -105,6 +106,20 @@ ExportOutcome exportSvg(const RenderList &rl, const PictureView &view, const QSt
         SvgStream svg(device, view.size, recipe ? recipe->source : QStringLiteral("Sonoquill picture"),
                       recipe ? recipe->software() : QStringLiteral("Sonoquill"),
                       recipe ? recipe->toSvgMetadata() : QByteArray());
+        // Each element says which chunk drew it; the records of one chunk follow each other, so the
+        // run table is asked once a chunk.
+        std::optional<SvgStream::RecordLabel> chunkLabel;
+        svg.setRecordLabels([&rl, &chunkLabel, lastRun = -1, lastChunk = -1](const ShapeRecord &record) mutable {
+            if (record.run != lastRun || record.chunk != lastChunk) {
+                lastRun = record.run;
+                lastChunk = record.chunk;
+                const std::optional<ShapeOrigin> origin = rl.origin(record);
+                chunkLabel.reset();
+                if (origin)
+                    chunkLabel = SvgStream::RecordLabel{origin->chunk, origin->chunkSummary()};
+            }
+            return chunkLabel;
+        });
         const PicturePainter painter(view.size.width(), view.size.height(), view.zoom, view.center);
         pass = paintPass(svg, painter, rl, view, [&](int drawn, int total) {
             // A full disk ends the pass rather than formatting the rest of the picture for nothing.

@@ -59,8 +59,12 @@ void PicturePainter::paintRecords(QPainter &qp, const RenderList::View &records,
 
 void PicturePainter::paintRecords(PictureSurface &surface, const RenderList::View &records, int from, int to) const
 {
-    for (int i = from; i < to; ++i)
-        renderRecord(surface, *records.get(i));
+    for (int i = from; i < to; ++i) {
+        const ShapeRecord &record = *records.get(i);
+        surface.beginRecord(record);
+        renderRecord(surface, record);
+        surface.endRecord();
+    }
 }
 
 void PicturePainter::paintBackground(QPainter &qp, const QColor &backgroundcolor) const

@@ -6,6 +6,8 @@
 
 #include <array>
 
+struct ShapeRecord;
+
 class QPainter;
 
 // The drawing operations a paint pass is made of: PicturePainter turns the records, the background
@@ -29,6 +31,11 @@ public:
     PictureSurface &operator=(const PictureSurface &) = delete;
 
     const bool vector;
+
+    // The calls between these two draw `record`; a surface may label what it writes with where the
+    // record came from. Nothing by default.
+    virtual void beginRecord(const ShapeRecord &record) { (void)record; }
+    virtual void endRecord() {}
 
     // The pixels from one corner to the other, both included, in the colour; no outline.
     virtual void fillRect(const QRect &area, const QColor &colour) = 0;

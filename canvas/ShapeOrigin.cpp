@@ -59,15 +59,25 @@ QString describeShape(const ShapeRecord &record)
              colourName(record.col));
 }
 
-QString describeOrigin(const ShapeRecord &record, const ShapeOrigin &origin)
+QString ShapeOrigin::peakFrequencies() const
 {
     QStringList frequencies;
-    for (double f : origin.facts.frequencies)
+    for (double f : facts.frequencies)
         frequencies << QStringLiteral("%1 Hz").arg(f, 0, 'f', 1);
+    return frequencies.join(QStringLiteral(", "));
+}
+
+QString ShapeOrigin::chunkSummary() const
+{
+    return QStringLiteral("Chunk %1, %2, %3").arg(chunk).arg(timeRange(), peakFrequencies());
+}
+
+QString describeOrigin(const ShapeRecord &record, const ShapeOrigin &origin)
+{
     QStringList lines;
     lines << describeShape(record);
     lines << QStringLiteral("Chunk: %1, %2").arg(origin.chunk).arg(origin.timeRange());
-    lines << QStringLiteral("Peak frequency: %1").arg(frequencies.join(QStringLiteral(", ")));
+    lines << QStringLiteral("Peak frequency: %1").arg(origin.peakFrequencies());
     lines << QStringLiteral("Level: %1").arg(origin.facts.level, 0, 'f', 1);
     lines << QStringLiteral("Algorithm: %1, chunk size %2").arg(origin.run.algorithmName).arg(origin.run.chunkSize);
     lines << QStringLiteral("Source: %1").arg(origin.sourceName());

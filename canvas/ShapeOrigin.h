@@ -36,6 +36,10 @@ struct ShapeOrigin {
     QString timeRange() const;
     // The file's name without its folder, or "Recording".
     QString sourceName() const;
+    // Each channel's peak frequency: "440.0 Hz, 880.0 Hz".
+    QString peakFrequencies() const;
+    // The chunk in one line: "Chunk 3, 0:00.069 to 0:00.093, 440.0 Hz, 880.0 Hz".
+    QString chunkSummary() const;
 };
 
 // "Circle", "Line", ...; "Unknown" for a kind no painter draws.

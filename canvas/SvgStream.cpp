@@ -103,11 +103,18 @@ void SvgStream::triangle(const std::array<QPoint, 3> &corners, const QColor &col
     end(filled ? Paint::Fill : Paint::Stroke, colour);
 }
 
+void SvgStream::beginRecord(const ShapeRecord &record)
+{
+    if (recordLabels)
+        label = recordLabels(record);
+}
+
 void SvgStream::begin(const char *name)
 {
     element.clear();
     element += '<';
     element += name;
+    elementName = name;
 }
 
 void SvgStream::end(Paint paint, const QColor &colour)
@@ -118,7 +125,18 @@ void SvgStream::end(Paint paint, const QColor &colour)
         appendColour("fill", "fill-opacity", colour);
     if (paint != Paint::Fill)
         appendColour("stroke", "stroke-opacity", colour);
-    element += "/>\n";
+    if (label) {
+        element += " data-chunk=\"";
+        element += std::to_string(label->chunk);
+        element += "\"><title>";
+        const QByteArray title = xmlText(label->title);
+        element.append(title.constData(), static_cast<size_t>(title.size()));
+        element += "</title></";
+        element += elementName;
+        element += ">\n";
+    } else {
+        element += "/>\n";
+    }
     write(element.data(), static_cast<qint64>(element.size()));
 }
 

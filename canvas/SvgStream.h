@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 class QIODevice;
@@ -19,6 +21,9 @@ class QIODevice;
 // The document is sized in pixels: width and height are the picture's, on a viewBox of the same
 // numbers, so a viewer shows one picture pixel as one CSS pixel.
 //
+// With record labels set, each record's element carries the chunk that drew it (`data-chunk`) and
+// a <title> (browsers show it on hover) saying the chunk's time and frequencies.
+//
 // One thread at a time; the device stays the caller's.
 class SvgStream final : public PictureSurface {
 public:
@@ -31,6 +36,17 @@ public:
     bool finish();
     // No write has fallen short so far.
     bool ok() const { return writesOk; }
+
+    // What a record's element says of its origin: its chunk index and a title; none for a record
+    // of no known run.
+    struct RecordLabel {
+        int chunk = 0;
+        QString title;
+    };
+    using RecordLabels = std::function<std::optional<RecordLabel>(const ShapeRecord &record)>;
+    void setRecordLabels(RecordLabels labels) { recordLabels = std::move(labels); }
+    void beginRecord(const ShapeRecord &record) override;
+    void endRecord() override { label.reset(); }
 
     void fillRect(const QRect &area, const QColor &colour) override;
     void point(QPoint at, const QColor &colour) override;
@@ -57,6 +73,9 @@ private:
     void write(const char *data, qint64 size);
 
     QIODevice &device;
+    RecordLabels recordLabels;
+    std::optional<RecordLabel> label; // of the record being drawn; none for the background and border
     std::string element; // the element being written, its buffer kept from one to the next
+    const char *elementName = "";
     bool writesOk = true;
 };

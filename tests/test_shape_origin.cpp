@@ -3,6 +3,7 @@
 
 #include "brush/ChunkDrawing.h"
 #include "brush/PaintBrush.h"
+#include "canvas/PictureExport.h"
 #include "canvas/PicturePainter.h"
 #include "canvas/RenderList.h"
 #include "canvas/ShapeHitTest.h"
@@ -10,6 +11,8 @@
 
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ShapeRecord)
@@ -77,6 +80,7 @@ private slots:
     void clockTimes_data();
     void clockTimes();
     void boxTellsEveryFact();
+    void svgElementsTellTheirChunk();
 };
 
 // Records appended outside a run have no origin; inside one they carry the run and the chunk begun
@@ -315,6 +319,51 @@ void ShapeOriginTest::boxTellsEveryFact()
                                   "Level: 5432.1\n"
                                   "Algorithm: Frequency Dots, chunk size 16384\n"
                                   "Source: burst.wav"));
+}
+
+// An exported SVG's shape elements carry the chunk that drew them and a title with its time and
+// frequencies; the background, the border and a record of no known run carry neither, and the
+// drawing is one element a record as before.
+void ShapeOriginTest::svgElementsTellTheirChunk()
+{
+    RenderList rl;
+    rl.add(square(-0.5, 0, 0.1, Qt::blue)); // drawn before any run
+    rl.beginRun(sourceNamed(QStringLiteral("/music/a & b.wav"), 1024));
+    rl.beginChunk(0, {{440.0, 880.0}, 1});
+    rl.add(square(0, 0, 0.1, Qt::red));
+    rl.add(PaintBrush::makeCircle(0.2, 0.2, 0.1, false, Qt::green));
+    rl.beginChunk(5, {{1000.0}, 2});
+    rl.add(PaintBrush::makeLine(-0.3, -0.3, 0.3, 0.3, Qt::black));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("labelled.svg"));
+    QCOMPARE(exportPicture(rl, PictureView{QSize(300, 200), 1.0, QPointF(0, 0), QColor(Qt::white), false},
+                           PictureFormat::Svg, path, std::nullopt)
+                 .status,
+             ExportOutcome::Written);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList shapes; // "chunk: title" or "-" for an element without a chunk
+    while (xml.readNextStartElement()) {
+        const QStringRef name = xml.name();
+        if (name == QLatin1String("svg") || name == QLatin1String("g"))
+            continue; // descend
+        if (name == QLatin1String("title") || name == QLatin1String("desc") || name == QLatin1String("metadata")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        const QString chunk = xml.attributes().value(QLatin1String("data-chunk")).toString();
+        QString title;
+        while (xml.readNextStartElement()) {
+            QCOMPARE(xml.name(), QLatin1String("title"));
+            title = xml.readElementText();
+        }
+        shapes << (chunk.isEmpty() ? QStringLiteral("-") : chunk + QStringLiteral(": ") + title);
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    const QString first = QStringLiteral("0: Chunk 0, 0:00.000 to 0:00.023, 440.0 Hz, 880.0 Hz");
+    QCOMPARE(shapes, (QStringList{"-", "-", first, first, "5: Chunk 5, 0:00.116 to 0:00.139, 1000.0 Hz", "-"}));
 }
 
 QTEST_MAIN(ShapeOriginTest)
