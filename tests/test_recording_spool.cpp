@@ -194,8 +194,14 @@ void TestRecordingSpool::longRecordingKeepsMemoryFlatAndSavesWhole()
     const qint64 audioMeanwhile = 50LL * 44100 * 4;
     qInfo("resident growth %lld bytes over 50 s; %d records added; %lld bytes of audio spooled meanwhile",
           static_cast<long long>(growth), recordsLate - recordsEarly, static_cast<long long>(audioMeanwhile));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer keeps freed memory in quarantine and shadows what is used, so resident memory
+    // says nothing of the program's own here; the optimised build checks it.
+    Q_UNUSED(recordsAllowance)
+#else
     QVERIFY2(growth < recordsAllowance + 1024 * 1024,
              qPrintable(QStringLiteral("grew %1 bytes for %2 records").arg(growth).arg(recordsLate - recordsEarly)));
+#endif
 
     QVERIFY(savesWhole(window, spooling.dir.filePath(QStringLiteral("minute.wav"))));
 }
