@@ -80,15 +80,15 @@ bool PulseCapture::open(const QByteArray &source, int channels, int sampleRate, 
               pa_threaded_mainloop_start(loop) >= 0 &&
               waitFor([this] { return pa_context_get_state(context) == PA_CONTEXT_READY; });
     if (ok) {
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_S16NE;
-        spec.rate = static_cast<uint32_t>(sampleRate);
-        spec.channels = static_cast<uint8_t>(channels);
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = PA_SAMPLE_S16NE;
+        sampleFormat.rate = static_cast<uint32_t>(sampleRate);
+        sampleFormat.channels = static_cast<uint8_t>(channels);
         // Fragments of at most 1024 frames: the server hands audio over as soon as it is captured.
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
         attributes.fragsize = static_cast<uint32_t>(std::min(framesPerBuffer, 1024) * bytesPerFrame);
-        stream = pa_stream_new(context, "Recording", &spec, nullptr);
+        stream = pa_stream_new(context, "Recording", &sampleFormat, nullptr);
         ok = stream != nullptr;
         if (ok) {
             pa_stream_set_state_callback(stream, streamChanged, loop);
