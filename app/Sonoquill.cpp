@@ -10,6 +10,7 @@
 #include "brush/RandomSource.h"
 #include "canvas/ObjectListViewer.h"
 #include "canvas/SafeFile.h"
+#include "sound/DevicePlayback.h"
 #include "sound/FileRun.h"
 #include "sound/RecordingRun.h"
 #include "sound/RegularFile.h"
@@ -371,7 +372,8 @@ void Sonoquill::startFileRun(bool playmusic)
     if (!checkFile() || runs.running())
         return;
     const int algorithm = algorithmNum->currentIndex() + 1;
-    FileRun::Parameters parameters{loadedFilename, selectedChunkSize(), playmusic};
+    FileRun::Parameters parameters{loadedFilename, selectedChunkSize(),
+                                   playmusic ? std::make_unique<DevicePlayback>() : nullptr};
     // A seed drawn for the run and kept, so that an exported picture can be painted again.
     Recipe recipe;
     recipe.source = QFileInfo(loadedFilename).fileName();
@@ -390,7 +392,7 @@ void Sonoquill::startFileRun(bool playmusic)
         }, Qt::QueuedConnection);
     };
     runs.start(QStringLiteral("Render Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
-        return std::make_shared<FileRun>(parameters, drawingWith(paintbrush, algorithm), std::move(stopFlag),
+        return std::make_shared<FileRun>(std::move(parameters), drawingWith(paintbrush, algorithm), std::move(stopFlag),
                                          std::move(hooks), analysed);
     });
 }

@@ -1,11 +1,6 @@
 #include "sound/FileRun.h"
 
-#include "sound/BlockingAudioStream.h"
 #include "sound/ChunkAnalysis.h"
-#include "sound/PortAudioSession.h"
-#include "sound/WavFrameReader.h"
-
-#include <optional>
 
 namespace {
 
@@ -17,28 +12,24 @@ constexpr int analysisThreads = 2;
 
 FileRun::FileRun(Parameters parameters, ChunkSink chunkSink, std::shared_ptr<std::atomic<bool>> stop, Hooks hooks,
                  AnalysisHook analysisHook)
-    : SoundWorker(std::move(stop), std::move(hooks)), params(std::move(parameters)), sink(std::move(chunkSink)),
+    : SoundWorker(std::move(stop), std::move(hooks)), path(std::move(parameters.path)),
+      chunkSize(parameters.chunkSize), playback(std::move(parameters.playback)), sink(std::move(chunkSink)),
       analysed(std::move(analysisHook))
 {
 }
 
-// Every early return below ends the run in order: the stream, the file and PortAudio are closed by
-// their owners' destructors, in the reverse order of opening.
-void FileRun::dotheplay(bool playmusic)
+void FileRun::run()
 {
-    const QString cannotLoad = QStringLiteral("The file %1 could not be loaded.").arg(params.path);
-    WavFrameReader reader;
-    std::optional<PortAudioSession> session;
-    BlockingAudioStream output;
-    if (playmusic) {
-        if (!reader.open(params.path)) {
-            fail(cannotLoad);
-            return;
-        }
-        session.emplace();
-        if (!session->ok() || !output.openOutput(reader.channels(), reader.sampleWidth(), reader.sampleRate())) {
-            fail(QStringLiteral("The file %1 could not be played: %2.")
-                     .arg(params.path, session->ok() ? output.errorText() : QStringLiteral("no sound system")));
+    dotheplay();
+    playback.reset();
+}
+
+// Every early return below ends the run in order: the playback closes its stream and file.
+void FileRun::dotheplay()
+{
+    if (playback) {
+        if (const std::optional<QString> reason = playback->open(path, chunkSize)) {
+            fail(*reason);
             return;
         }
     }
@@ -48,21 +39,17 @@ void FileRun::dotheplay(bool playmusic)
     // The analysis streams the file on both cores. A stopped run draws nothing, so its analysis
     // may be abandoned.
     const AnalysisOutcome outcome =
-        analyseFile(params.path, params.chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads);
+        analyseFile(path, chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads);
     if (outcome == AnalysisOutcome::Unreadable)
-        fail(cannotLoad);
+        fail(QStringLiteral("The file %1 could not be loaded.").arg(path));
     if (outcome != AnalysisOutcome::Done || stopRequested()) {
-        output.finish(closing);
+        if (playback)
+            playback->finish(closing);
         return;
     }
     if (analysed)
         analysed(freqlist, SpectList);
 
-    QByteArray block;
-    if (playmusic) {
-        reader.rewind();
-        block = reader.readFrames(params.chunkSize);
-    }
     if (sink.begin)
         sink.begin(freqlist);
 
@@ -71,21 +58,16 @@ void FileRun::dotheplay(bool playmusic)
         if (sink.draw)
             sink.draw((*freqlist)[static_cast<size_t>(i)], i, (*SpectList)[static_cast<size_t>(i)]);
         requestRepaint();
-        if (playmusic) {
-            if (!output.write(block, closing)) {
-                if (!closing)
-                    fail(QStringLiteral("The file %1 could not be played: %2.").arg(params.path, output.errorText()));
-                break;
-            }
-            block = reader.readFrames(params.chunkSize);
-            if (i + 1 < chunks && block.size() != params.chunkSize * reader.blockAlign()) {
-                fail(cannotLoad);
-                break;
-            }
+        QString failure;
+        if (playback && !playback->play(i + 1 == chunks, closing, failure)) {
+            if (!failure.isEmpty())
+                fail(failure);
+            break;
         }
     }
-    underflowCount = output.underflows();
-    output.finish(closing);
-    reader.close();
+    if (playback) {
+        underflowCount = playback->underflows();
+        playback->finish(closing);
+    }
     requestRepaint();
 }

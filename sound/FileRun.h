@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/ChunkSink.h"
+#include "sound/FilePlayback.h"
 #include "sound/SoundWorker.h"
 
 #include <QString>
@@ -9,14 +10,14 @@
 #include <memory>
 #include <vector>
 
-// A file run: analyses the whole WAV file (streamed from the file on two threads), then draws it
-// hands it to its sink chunk by chunk, silently or paced by its playback on the default output device.
+// A file run: analyses the whole WAV file (streamed from the file on two threads), then hands it
+// to its sink chunk by chunk, silently or paced by its playback.
 class FileRun : public SoundWorker {
 public:
     struct Parameters {
         QString path;
-        int chunkSize = 16384; // frames
-        bool playmusic = false;
+        int chunkSize = 16384;                   // frames
+        std::unique_ptr<FilePlayback> playback; // none: a silent run
     };
     // Called on the worker with the run's frequency entries and levels, once the analysis is done.
     using AnalysisHook =
@@ -28,12 +29,14 @@ public:
     int underflows() const { return underflowCount; }
 
 protected:
-    void run() override { dotheplay(params.playmusic); }
+    void run() override;
 
 private:
-    void dotheplay(bool playmusic);
+    void dotheplay();
 
-    const Parameters params;
+    const QString path;
+    const int chunkSize;
+    std::unique_ptr<FilePlayback> playback; // released on the worker, where it was used
     const ChunkSink sink;
     AnalysisHook analysed;
     std::atomic<int> underflowCount{0};

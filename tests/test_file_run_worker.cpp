@@ -96,7 +96,7 @@ void FileRunWorkerTest::everyWholeChunkReachesTheSinkInOrder()
     SinkLog log;
     RunRecorder recorder;
     std::shared_ptr<const std::vector<double>> analysedLevels;
-    FileRun run({path, chunkSize, false}, log.sink(), std::make_shared<std::atomic<bool>>(false), recorder.hooks(),
+    FileRun run({path, chunkSize, nullptr}, log.sink(), std::make_shared<std::atomic<bool>>(false), recorder.hooks(),
                 [&](std::shared_ptr<const FrequencyList>, std::shared_ptr<const std::vector<double>> levels) {
                     analysedLevels = std::move(levels);
                 });
@@ -137,7 +137,7 @@ void FileRunWorkerTest::stopDuringTheAnalysisDrawsNothing()
     RunRecorder recorder;
     bool analysed = false;
     const auto stop = std::make_shared<std::atomic<bool>>(false);
-    FileRun run({path, 64, false}, log.sink(), stop, recorder.hooks(),
+    FileRun run({path, 64, nullptr}, log.sink(), stop, recorder.hooks(),
                 [&](std::shared_ptr<const FrequencyList>, std::shared_ptr<const std::vector<double>>) {
                     analysed = true;
                 });

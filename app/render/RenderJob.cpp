@@ -49,7 +49,7 @@ bool RenderJob::run(const QString &path, QString *error)
         chunks = static_cast<int>(freqlist->size());
     };
 
-    FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, false}, drawingWith(paintbrush, settings.algorithm),
+    FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, nullptr}, drawingWith(paintbrush, settings.algorithm),
                     std::make_shared<std::atomic<bool>>(false), hooks, analysed);
     fileRun.start(nullptr);
     fileRun.join();

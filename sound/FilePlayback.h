@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <optional>
+
+// Plays a file run's chunks as they are drawn, so that the drawing keeps pace with the sound. The
+// run calls it on its worker only: open before the analysis, play after each chunk drawn, finish
+// at the end. The sound devices live behind this, out of the core's sight.
+class FilePlayback {
+public:
+    virtual ~FilePlayback() = default;
+
+    // Opens the file for frames and the output for its format; the one-line reason when it cannot.
+    virtual std::optional<QString> open(const QString &path, int chunkSize) = 0;
+    // Plays the next chunk (chunkSize frames), blocking while the output is full. False when the
+    // playback cannot go on: `failure` then holds the reason, or stays empty when `closing` gave up.
+    virtual bool play(bool lastChunk, const std::atomic<bool> &closing, QString &failure) = 0;
+    // Plays out what is queued, or aborts at once; then closes the output and the file.
+    virtual void finish(bool abort) = 0;
+    // Output underflows during the run.
+    virtual int underflows() const = 0;
+};
