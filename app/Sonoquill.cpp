@@ -13,7 +13,6 @@
 #include "sound/DevicePlayback.h"
 #include "sound/FileRun.h"
 #include "sound/RecordingRun.h"
-#include "sound/RegularFile.h"
 #include "sound/SoundFileCheck.h"
 #include "sound/WavWriter.h"
 
@@ -374,10 +373,10 @@ void Sonoquill::startFileRun(bool playmusic)
     const int algorithm = algorithmNum->currentIndex() + 1;
     FileRun::Parameters parameters{loadedFilename, selectedChunkSize(),
                                    playmusic ? std::make_unique<DevicePlayback>() : nullptr};
-    // A seed drawn for the run and kept, so that an exported picture can be painted again.
+    // A seed drawn for the run and kept, so that an exported picture can be painted again. The
+    // input's hash comes from the worker, which reads the file anyway.
     Recipe recipe;
     recipe.source = QFileInfo(loadedFilename).fileName();
-    recipe.sha256 = regularFileSha256(loadedFilename).value_or(QByteArray());
     recipe.algorithm = algorithm;
     recipe.algorithmName = algorithmNum->currentText();
     recipe.chunkSize = parameters.chunkSize;
@@ -385,15 +384,17 @@ void Sonoquill::startFileRun(bool playmusic)
     paintbrush.seedRandom(recipe.seed);
     runRecipe = recipe;
     auto analysed = [this](std::shared_ptr<const FrequencyList> entries,
-                           std::shared_ptr<const std::vector<double>> levels) {
+                           std::shared_ptr<const std::vector<double>> levels, const QByteArray &) {
         QMetaObject::invokeMethod(this, [this, entries, levels] {
             freqlist = entries;
             SpectList = levels;
         }, Qt::QueuedConnection);
     };
     runs.start(QStringLiteral("Render Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
-        return std::make_shared<FileRun>(std::move(parameters), drawingWith(paintbrush, algorithm), std::move(stopFlag),
-                                         std::move(hooks), analysed);
+        auto run = std::make_shared<FileRun>(std::move(parameters), drawingWith(paintbrush, algorithm),
+                                             std::move(stopFlag), std::move(hooks), analysed);
+        runInputHash = run->inputHash();
+        return run;
     });
 }
 
@@ -427,6 +428,7 @@ void Sonoquill::RecordSoundData()
     RecordingRun::Parameters parameters{selectedChunkSize()};
     paintbrush.seedRandom(RandomSource::drawSeed());
     runRecipe.reset();
+    runInputHash = {};
     auto recorded = [this](const QByteArray &recording, std::shared_ptr<const FrequencyList> entries) {
         QMetaObject::invokeMethod(this, [this, recording, entries] {
             fullrecording = recording;
@@ -551,7 +553,7 @@ void Sonoquill::saveAsImage()
 
 void Sonoquill::exportPicture()
 {
-    PictureExportCommand::run(this, rl, *canvas, runRecipe);
+    PictureExportCommand::run(this, rl, *canvas, runRecipe, runInputHash);
 }
 
 void Sonoquill::exportVideo()

@@ -21,6 +21,9 @@ FileRun::FileRun(Parameters parameters, ChunkSink chunkSink, std::shared_ptr<std
 void FileRun::run()
 {
     dotheplay();
+    // Whoever waits for the hash learns that there is none.
+    if (!hashSet)
+        hashPromise.set_value(QByteArray());
     playback.reset();
 }
 
@@ -36,10 +39,15 @@ void FileRun::dotheplay()
 
     auto freqlist = std::make_shared<FrequencyList>();
     auto SpectList = std::make_shared<std::vector<double>>();
+    QByteArray sha256;
     // The analysis streams the file on both cores. A stopped run draws nothing, so its analysis
     // may be abandoned.
     const AnalysisOutcome outcome =
-        analyseFile(path, chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads);
+        analyseFile(path, chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads, &sha256);
+    if (outcome == AnalysisOutcome::Done) {
+        hashPromise.set_value(sha256);
+        hashSet = true;
+    }
     if (outcome == AnalysisOutcome::Unreadable)
         fail(QStringLiteral("The file %1 could not be loaded.").arg(path));
     if (outcome != AnalysisOutcome::Done || stopRequested()) {
@@ -48,7 +56,7 @@ void FileRun::dotheplay()
         return;
     }
     if (analysed)
-        analysed(freqlist, SpectList);
+        analysed(freqlist, SpectList, sha256);
 
     if (sink.begin)
         sink.begin(freqlist);

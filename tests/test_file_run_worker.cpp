@@ -97,7 +97,7 @@ void FileRunWorkerTest::everyWholeChunkReachesTheSinkInOrder()
     RunRecorder recorder;
     std::shared_ptr<const std::vector<double>> analysedLevels;
     FileRun run({path, chunkSize, nullptr}, log.sink(), std::make_shared<std::atomic<bool>>(false), recorder.hooks(),
-                [&](std::shared_ptr<const FrequencyList>, std::shared_ptr<const std::vector<double>> levels) {
+                [&](std::shared_ptr<const FrequencyList>, std::shared_ptr<const std::vector<double>> levels, const QByteArray &) {
                     analysedLevels = std::move(levels);
                 });
     run.start(nullptr);
@@ -138,7 +138,7 @@ void FileRunWorkerTest::stopDuringTheAnalysisDrawsNothing()
     bool analysed = false;
     const auto stop = std::make_shared<std::atomic<bool>>(false);
     FileRun run({path, 64, nullptr}, log.sink(), stop, recorder.hooks(),
-                [&](std::shared_ptr<const FrequencyList>, std::shared_ptr<const std::vector<double>>) {
+                [&](std::shared_ptr<const FrequencyList>, std::shared_ptr<const std::vector<double>>, const QByteArray &) {
                     analysed = true;
                 });
     run.start(nullptr);

@@ -6,6 +6,7 @@
 #include "sound/ChunkAnalysis.h"
 #include "support/BrushEasel.h"
 #include "support/FileFaults.h"
+#include "support/ProgramRun.h"
 #include "support/WavFixtures.h"
 
 #include <QImage>
@@ -308,6 +309,7 @@ private slots:
     void recipeRepaints();
     void recipeInputFound_data();
     void recipeInputFound();
+    void loadsNoSoundSystem();
 };
 
 void TestRenderCommand::initTestCase()
@@ -1069,6 +1071,7 @@ void TestRenderCommand::recipeRepaints()
     QCOMPARE(recipe.value(QStringLiteral("algorithmName")).toString(), algorithmNames[algorithm - 1]);
     QCOMPARE(recipe.value(QStringLiteral("chunkSize")).toInt(), chunk.toInt());
     QCOMPARE(recipe.value(QStringLiteral("source")).toString(), QFileInfo(input).fileName());
+    QCOMPARE(recipe.value(QStringLiteral("sha256")).toString().toLatin1(), sha256sumOf(input));
     QCOMPARE(recipe.value(QStringLiteral("version")).toString(), QStringLiteral(SONOQUILL_EXPECTED_VERSION));
     QCOMPARE(recipe.value(QStringLiteral("transparent")).toBool(), options.contains(QStringLiteral("--transparent")));
 }
@@ -1125,6 +1128,17 @@ void TestRenderCommand::recipeInputFound()
                      .arg(inputGiven ? input : shown));
         QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("again.png"))));
     }
+}
+
+// The renderer never plays or records, so it loads no sound system: neither PortAudio nor what
+// PortAudio would bring (JACK, ALSA), directly or through another library.
+void TestRenderCommand::loadsNoSoundSystem()
+{
+    const ProgramRun ldd = runProgram(QStringLiteral("ldd"), {renderBinary});
+    QCOMPARE(ldd.exitCode, 0);
+    QVERIFY(ldd.out.contains(QStringLiteral("libQt5Gui")));
+    for (const char *library : {"libportaudio", "libjack", "libasound"})
+        QVERIFY2(!ldd.out.contains(QLatin1String(library)), library);
 }
 
 QTEST_GUILESS_MAIN(TestRenderCommand)

@@ -4,7 +4,6 @@
 #include "brush/ChunkDrawing.h"
 #include "brush/RandomSource.h"
 #include "sound/FileRun.h"
-#include "sound/SoundFileCheck.h"
 
 #include <atomic>
 
@@ -16,12 +15,6 @@ RenderJob::RenderJob(Settings runSettings, Progress onProgress)
 
 bool RenderJob::run(const QString &path, QString *error)
 {
-    // The window's file check.
-    if (!isReadableSoundFile(path)) {
-        *error = QStringLiteral("The file %1 could not be loaded.").arg(path);
-        return false;
-    }
-
     const AlgorithmInfo *algorithm = algorithmByNumber(settings.algorithm);
     if (!algorithm) {
         *error = QStringLiteral("There is no algorithm %1.").arg(settings.algorithm);
@@ -42,18 +35,29 @@ bool RenderJob::run(const QString &path, QString *error)
         if (progress && drawn < chunks)
             progress(++drawn, chunks);
     };
+    // The file check is the analysis itself: it reads every byte, so a file the window's check
+    // refuses fails it as well, with the same message.
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    bool otherInput = false;
     FileRun::AnalysisHook analysed = [&](std::shared_ptr<const FrequencyList> entries,
-                                         std::shared_ptr<const std::vector<double>> levels) {
+                                         std::shared_ptr<const std::vector<double>> levels,
+                                         const QByteArray &inputHash) {
         freqlist = std::move(entries);
         SpectList = std::move(levels);
+        sha256 = inputHash;
         chunks = static_cast<int>(freqlist->size());
+        otherInput = settings.requiredSha256 && inputHash != *settings.requiredSha256;
+        if (otherInput)
+            *stop = true;
     };
 
     FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, nullptr}, drawingWith(paintbrush, settings.algorithm),
-                    std::make_shared<std::atomic<bool>>(false), hooks, analysed);
+                    stop, hooks, analysed);
     fileRun.start(nullptr);
     fileRun.join();
 
+    if (otherInput)
+        failure = QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(path);
     if (!failure.isEmpty()) {
         *error = failure;
         return false;

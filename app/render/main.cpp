@@ -7,7 +7,6 @@
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
 #include "canvas/SafeFile.h"
-#include "sound/RegularFile.h"
 #include "video/VideoEncoder.h"
 #include "video/VideoWriter.h"
 
@@ -107,20 +106,14 @@ bool writeRecipe(const Recipe &recipe, const QString &path)
 bool renderInput(const RenderOptions &options, int i)
 {
     const QString &input = options.inputs[i];
-    // The hash goes into the recipe; a recipe's input must match it before anything is drawn.
-    const std::optional<QByteArray> sha256 = regularFileSha256(input);
-    if (!sha256) {
-        report(QStringLiteral("The file %1 could not be loaded.").arg(input));
-        return false;
-    }
-    if (options.fromRecipe && *sha256 != options.fromRecipe->sha256) {
-        report(QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input));
-        return false;
-    }
     ProgressLine progress(options.inputs.size() > 1
                               ? QStringLiteral("[%1/%2] %3").arg(i + 1).arg(options.inputs.size()).arg(input)
                               : input);
-    RenderJob job({options.algorithm, options.chunkSize, options.seed},
+    // The hash goes into the recipe; a recipe's input must match it before anything is drawn.
+    std::optional<QByteArray> requiredSha256;
+    if (options.fromRecipe)
+        requiredSha256 = options.fromRecipe->sha256;
+    RenderJob job({options.algorithm, options.chunkSize, options.seed, requiredSha256},
                   [&progress](int drawn, int chunks) { progress.update(drawn, chunks, QStringLiteral("drawing")); });
     QString error;
     const bool rendered = job.run(input, &error);
@@ -132,7 +125,7 @@ bool renderInput(const RenderOptions &options, int i)
 
     Recipe recipe;
     recipe.source = QFileInfo(input).fileName();
-    recipe.sha256 = *sha256;
+    recipe.sha256 = job.inputSha256();
     recipe.algorithm = options.algorithm;
     recipe.algorithmName = QLatin1String(algorithmByNumber(options.algorithm)->name);
     recipe.chunkSize = options.chunkSize;
