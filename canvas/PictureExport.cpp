@@ -88,6 +88,8 @@ ExportOutcome exportRaster(const RenderList &rl, const PictureView &view, const 
     const QByteArray suffix = format.suffixes.constFirst().toLatin1();
     return written(writeSafely(path, [&](QIODevice &device) {
         QImageWriter writer(&device, suffix);
+        if (format.format == PictureFormat::Png)
+            writer.setQuality(pngExportQuality);
         if (recipe) {
             writer.setText(QStringLiteral("Software"), recipe->software());
             writer.setText(QStringLiteral("Source"), recipe->source);
