@@ -138,9 +138,10 @@ struct SharedAnalysis {
     std::atomic<bool> failed{false};
     std::atomic<bool> abandoned{false};
     // The chunks hashed so far; a thread holding chunk j waits for its turn, j == hashedChunks.
+    // Written under hashTurnMutex, read without it too.
+    std::atomic<qint64> hashedChunks{0};
     std::mutex hashTurnMutex{};
     std::condition_variable hashTurn{};
-    qint64 hashedChunks = 0; // guarded by hashTurnMutex
 };
 
 // Ends every thread's share: sets `flag` (failed or abandoned) and wakes the threads waiting for
@@ -155,17 +156,26 @@ void endShares(SharedAnalysis &shared, std::atomic<bool> &flag)
 }
 
 // Adds chunk j to the hash once every chunk before it is in; false when the analysis ended first.
-// The other thread transforms its chunk meanwhile, so hashing costs the analysis little.
+// The chunk is transformed before it is hashed, so its turn has mostly come by then: the other
+// thread hashes one chunk in microseconds. A thread therefore yields a while before it sleeps, as
+// a wake-up on a busy machine can cost a whole time slice.
 bool hashInTurn(SharedAnalysis &shared, qint64 j, const std::uint8_t *bytes, qint64 size)
 {
-    std::unique_lock<std::mutex> lock(shared.hashTurnMutex);
-    shared.hashTurn.wait(lock, [&] { return shared.hashedChunks == j || shared.failed || shared.abandoned; });
-    if (shared.hashedChunks != j)
-        return false;
-    lock.unlock(); // the turn is this thread's alone until it passes it on
+    const auto ended = [&] { return shared.failed.load() || shared.abandoned.load(); };
+    for (int spin = 0; spin < 1000 && shared.hashedChunks.load(std::memory_order_acquire) != j && !ended(); ++spin)
+        std::this_thread::yield();
+    if (shared.hashedChunks.load(std::memory_order_acquire) != j) {
+        std::unique_lock<std::mutex> lock(shared.hashTurnMutex);
+        shared.hashTurn.wait(lock, [&] { return shared.hashedChunks.load() == j || ended(); });
+        if (shared.hashedChunks.load() != j)
+            return false;
+    }
+    // The turn is this thread's alone until it passes it on.
     shared.hash->add(bytes, static_cast<size_t>(size));
-    lock.lock();
-    ++shared.hashedChunks;
+    {
+        const std::lock_guard<std::mutex> lock(shared.hashTurnMutex);
+        shared.hashedChunks.store(j + 1, std::memory_order_release);
+    }
     shared.hashTurn.notify_all();
     return true;
 }
@@ -199,11 +209,11 @@ void analyseShare(SharedAnalysis &shared)
             endShares(shared, shared.failed);
             return;
         }
-        if (shared.hash && !hashInTurn(shared, j, raw.get(), chunkBytes))
-            return;
         ChunkEntry e = applyEntryRule(analyser, h.channels, shared.n, h.sampleRate, fill, spectrum);
         shared.freqlist[static_cast<size_t>(j)] = std::move(e.entry);
         shared.SpectList[static_cast<size_t>(j)] = e.level;
+        if (shared.hash && !hashInTurn(shared, j, raw.get(), chunkBytes))
+            return;
     }
 }
 
