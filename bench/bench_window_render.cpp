@@ -79,7 +79,7 @@ int main(int argc, char **argv)
         const qint64 now = run.nsecsElapsed();
         if (renderAt >= 0 && now - lastTick > longestGapNs) {
             longestGapNs = now - lastTick;
-            longestAt = lastTick - renderAt;
+            longestAt = std::max<qint64>(0, lastTick - renderAt); // 0: the gap around Render's call
         }
         lastTick = now;
     });
