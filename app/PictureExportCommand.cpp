@@ -1,6 +1,7 @@
 #include "app/PictureExportCommand.h"
 
 #include "app/ExportPictureDialog.h"
+#include "app/SaveDialogs.h"
 #include "canvas/ObjectListViewer.h"
 
 #include <QEventLoop>
@@ -72,11 +73,14 @@ ExportOutcome exportWithProgress(QWidget *window, const RenderList &rl, const Pi
 } // namespace
 
 void run(QWidget *window, const RenderList &rl, const ObjectListViewer &canvas, const std::optional<Recipe> &runRecipe,
+         const QString &loadedPath, QString &lastFolder, ExportPictureChoices &choices,
          const std::shared_future<QByteArray> &inputHash)
 {
-    ExportPictureDialog settings(window, canvas.size(), canvas.zoomfactor, canvas.center, canvas.backgroundcolor);
+    ExportPictureDialog settings(window, canvas.size(), canvas.zoomfactor, canvas.center, canvas.backgroundcolor,
+                                 choices);
     if (settings.exec() != QDialog::Accepted)
         return;
+    choices = settings.choices();
     const PictureFormatInfo &format = pictureFormatInfo(settings.format());
 
     QFileDialog files(window);
@@ -87,9 +91,13 @@ void run(QWidget *window, const RenderList &rl, const ObjectListViewer &canvas, 
         patterns << QStringLiteral("*.") + suffix;
     files.setNameFilter(QStringLiteral("%1 Files (%2)").arg(QLatin1String(format.name), patterns.join(QLatin1Char(' '))));
     files.setDefaultSuffix(format.suffixes.constFirst());
+    applySaveDialogStart(files, saveDialogStart(loadedPath, lastFolder, format.suffixes.constFirst()));
     if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty())
         return;
-    exportTo(window, rl, settings.view(), format.format, files.selectedFiles().constFirst(), runRecipe, inputHash);
+    const QString path = files.selectedFiles().constFirst();
+    lastFolder = folderOf(path);
+    if (exportTo(window, rl, settings.view(), format.format, path, runRecipe, inputHash))
+        showSavedNotice(window, QStringLiteral("Export Picture"), path);
 }
 
 bool exportTo(QWidget *window, const RenderList &rl, const PictureView &view, PictureFormat format,

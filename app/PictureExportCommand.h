@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ExportPictureDialog.h"
 #include "canvas/PictureExport.h"
 
 #include <QByteArray>
@@ -13,11 +14,15 @@ class QWidget;
 // Image > Export Picture, run on the GUI thread over the main window.
 namespace PictureExportCommand {
 
-// The whole command: the settings dialog (sizes, zoom and centre from the canvas), the file
-// dialog, then exportTo. `runRecipe` names the run that painted the picture (input, algorithm,
-// chunk size, seed); none when the picture has no file behind it. `inputHash`, when valid, is the
-// run's SHA-256 of its input, which the run computes as it reads the file (see exportTo).
+// The whole command: the settings dialog (sizes, zoom and centre from the canvas, the other
+// choices as `choices` keeps them), the file dialog (opening as saveDialogStart says for
+// `loadedPath` and `lastFolder`), then exportTo and a notice of where the picture went.
+// `runRecipe` names the run that painted the picture (input, algorithm, chunk size, seed); none
+// when the picture has no file behind it. An accepted dialog updates `choices` and `lastFolder`.
+// `inputHash`, when valid, is the run's SHA-256 of its input, which the run computes as it reads
+// the file (see exportTo).
 void run(QWidget *window, const RenderList &rl, const ObjectListViewer &canvas, const std::optional<Recipe> &runRecipe,
+         const QString &loadedPath, QString &lastFolder, ExportPictureChoices &choices,
          const std::shared_future<QByteArray> &inputHash = {});
 
 // Exports to `path` on a thread of its own while a window-modal progress dialog offers Cancel; a

@@ -3,15 +3,22 @@
 #include "app/DefaultSuffix.h"
 #include "app/FileInformation.h"
 #include "app/FolderListing.h"
+#include "app/FullScreenCanvas.h"
 #include "app/ImageOutput.h"
+#include "app/InputChoice.h"
+#include "app/PathComboBox.h"
 #include "app/PictureExportCommand.h"
+#include "app/RunTimeDisplay.h"
+#include "app/TabChain.h"
 #include "app/VideoExport.h"
+#include "app/WavConversionCommand.h"
 #include "brush/ChunkDrawing.h"
 #include "brush/RandomSource.h"
 #include "canvas/ObjectListViewer.h"
 #include "canvas/SafeFile.h"
 #include "sound/DevicePlayback.h"
 #include "sound/FileRun.h"
+#include "sound/PlaybackRun.h"
 #include "sound/RecordingRun.h"
 #include "sound/SoundFileCheck.h"
 #include "sound/WavWriter.h"
@@ -55,6 +62,11 @@ Sonoquill::Sonoquill() : QMainWindow(nullptr)
     connect(&runs, &RunControl::repaintRequested, canvas, QOverload<>::of(&QWidget::update));
     connect(&runs, &RunControl::workerFinished, canvas, QOverload<>::of(&QWidget::update));
     connect(&runs, &RunControl::failed, this, &Sonoquill::showRunFailure);
+    connect(&runs, &RunControl::workerFinished, timeDisplay, [this] {
+        if (!runs.running()) // not when a stopped worker ends after the next one started
+            timeDisplay->showNothing();
+    });
+    connect(canvas, &ObjectListViewer::shapeMenuRequested, this, &Sonoquill::showShapeMenu);
     timer = new QTimer(this);
     timer->setInterval(1000);
     connect(timer, &QTimer::timeout, this, &Sonoquill::AnimateRecordButton);
@@ -104,7 +116,7 @@ void Sonoquill::initializeUI()
     connect(DirectorySelect, &QPushButton::clicked, this, &Sonoquill::openDirectory);
 
     algorithmNum = new QComboBox(this);
-    ChosenFile = new QComboBox(this);
+    ChosenFile = new PathComboBox(this);
     ChosenFile->addItems(loadedFiles);
     for (const AlgorithmInfo &info : algorithmCatalogue())
         algorithmNum->addItem(QString::fromLatin1(info.name));
@@ -120,6 +132,7 @@ void Sonoquill::initializeUI()
     createToolBar();
     createLeftToolBar();
     setCentralWidget(canvas);
+    fullScreen = std::make_unique<FullScreenCanvas>(*this, *canvas, *fullScreen_act);
     show();
 }
 
@@ -185,8 +198,13 @@ const ActionRow actionRows[] = {
      "Print preview the image.", "", [](Sonoquill &w) { w.printPreviewImage(); }},
     {&Sonoquill::exportPicture_act, "&Export Picture...", "",
      "Export the picture at any size as PNG, JPEG, BMP, SVG or PDF.", "", [](Sonoquill &w) { w.exportPicture(); }},
-    {&Sonoquill::exportVideo_act, "Export &Video...", "", "Export a video of the picture growing with the sound.",
+    {&Sonoquill::exportVideo_act, "Export Vi&deo...", "", "Export a video of the picture growing with the sound.",
      "", [](Sonoquill &w) { w.exportVideo(); }},
+    {&Sonoquill::convertToWav_act, "&Convert to WAV...", "",
+     "Convert a sound file of any format (MP3, AAC, FLAC, Ogg, Opus, ...) to a wav file and load it.", "",
+     [](Sonoquill &w) { w.convertToWav(); }},
+    {&Sonoquill::fullScreen_act, "&Full Screen", "", "Show the picture alone on the whole screen.", "F11",
+     [](Sonoquill &w) { w.fullScreen->toggle(); }},
     {&Sonoquill::resetCenter_act, "Reset Center", "icons/48x48/Center.png", "Reset the center to the origin.", "",
      [](Sonoquill &w) { w.canvas->resetCenter(); }},
     {&Sonoquill::resetZoom_act, "Reset Zoom", "icons/48x48/Zoom.png", "Reset the zoom factor to 1.", "",
@@ -224,9 +242,12 @@ void Sonoquill::createMenu()
     fileMenu->addActions({file_open_act, properties_act, render_act, play_act, stop_act});
     fileMenu->addSeparator();
     fileMenu->addAction(exit_act);
+    fileMenu->addSeparator();
+    fileMenu->addAction(convertToWav_act);
 
     QMenu *recordMenu = bar->addMenu(QStringLiteral("&Record"));
     recordMenu->addActions({record_act, stoprecord_act, saverecording_act});
+    inputChoice = new InputChoice(*recordMenu);
 
     QMenu *imageMenu = bar->addMenu(QStringLiteral("&Image"));
     imageMenu->addActions({copyImage_act, saveImage_act});
@@ -236,6 +257,7 @@ void Sonoquill::createMenu()
     imageMenu->addActions({resetCenter_act, resetZoom_act, resetCenterZoom_act});
     imageMenu->addSeparator();
     imageMenu->addActions({exportPicture_act, exportVideo_act});
+    imageMenu->addAction(fullScreen_act);
 
     QMenu *helpMenu = bar->addMenu(QStringLiteral("&Help"));
     helpMenu->addActions({help_about_act, website_link});
@@ -257,6 +279,8 @@ void Sonoquill::createToolBar()
     toolbar->addSeparator();
     toolbar->addAction(help_about_act);
     toolbar->addSeparator();
+    timeDisplay = new RunTimeDisplay(toolbar);
+    toolbar->addWidget(timeDisplay);
 }
 
 void Sonoquill::createLeftToolBar()
@@ -282,6 +306,7 @@ void Sonoquill::createLeftToolBar()
     layout->addStretch(0);
     dock->setWidget(content);
     addDockWidget(Qt::TopDockWidgetArea, dock);
+    setTabChain({clearButton, algorithmNum, chunkSize, DirectorySelect, ChosenFile, ColorButton});
 }
 
 void Sonoquill::clearImage()
@@ -390,11 +415,50 @@ void Sonoquill::startFileRun(bool playmusic)
             SpectList = levels;
         }, Qt::QueuedConnection);
     };
+    const ChunkSink sink = timeDisplay->showFileRun(
+        drawingWith(paintbrush, algorithm, fileRunSource(parameters.path, parameters.chunkSize)), loadedFilename,
+        parameters.chunkSize);
     runs.start(QStringLiteral("Render Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
-        auto run = std::make_shared<FileRun>(std::move(parameters), drawingWith(paintbrush, algorithm),
-                                             std::move(stopFlag), std::move(hooks), analysed);
+        auto run = std::make_shared<FileRun>(std::move(parameters), sink, std::move(stopFlag), std::move(hooks), analysed);
         runInputHash = run->inputHash();
         return run;
+    });
+}
+
+void Sonoquill::showShapeMenu(QPoint pos)
+{
+    auto *menu = new QMenu(canvas);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("What Drew This?"), this, [this, pos] { showShapeOrigin(pos); });
+    const std::optional<ShapeRecord> shape = canvas->shapeAt(pos);
+    const std::optional<ShapeOrigin> origin = shape ? rl.origin(*shape) : std::nullopt;
+    if (origin && !origin->run.path.isEmpty() && QFileInfo(origin->run.path).isFile() && !runs.running())
+        menu->addAction(QStringLiteral("Play From Here"), this, [this, origin] { playFrom(*origin); });
+    menu->popup(canvas->mapToGlobal(pos));
+}
+
+void Sonoquill::showShapeOrigin(QPoint pos)
+{
+    const std::optional<ShapeRecord> shape = canvas->shapeAt(pos);
+    const std::optional<ShapeOrigin> origin = shape ? rl.origin(*shape) : std::nullopt;
+    QString text = QStringLiteral("There is no shape under the pointer.");
+    if (shape)
+        text = origin ? describeOrigin(*shape, *origin) : describeShape(*shape);
+    // Not modal, like the run failures: the outline stays on the canvas while the box is open.
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("What Drew This?"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (shape) {
+        canvas->outlineChunk(shape->run, shape->chunk);
+        connect(box, &QMessageBox::finished, canvas, &ObjectListViewer::clearOutline);
+    }
+    box->open();
+}
+
+void Sonoquill::playFrom(const ShapeOrigin &origin)
+{
+    const PlaybackRun::Parameters parameters{origin.run.path, origin.firstFrame(), origin.run.chunkSize};
+    runs.start(QStringLiteral("Playback Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
+        return std::make_shared<PlaybackRun>(parameters, std::move(stopFlag), std::move(hooks));
     });
 }
 
@@ -425,20 +489,27 @@ void Sonoquill::RecordSoundData()
     timer->start();
     titleoverridetext = QStringLiteral("Recording");
     updateProgramWindowTitle();
-    RecordingRun::Parameters parameters{selectedChunkSize()};
+    // A chosen input found gone falls back to the default one; the failure box says why.
+    const auto sourceGone = [choice = inputChoice] {
+        QMetaObject::invokeMethod(choice, &InputChoice::fallBackToDefault, Qt::QueuedConnection);
+    };
+    RecordingRun::Parameters parameters{selectedChunkSize(), inputChoice->chosenSource(), sourceGone};
     paintbrush.seedRandom(RandomSource::drawSeed());
     runRecipe.reset();
     runInputHash = {};
-    auto recorded = [this](const QByteArray &recording, std::shared_ptr<const FrequencyList> entries) {
+    auto recorded = [this](std::shared_ptr<const RecordingSpool> recording,
+                           std::shared_ptr<const FrequencyList> entries) {
         QMetaObject::invokeMethod(this, [this, recording, entries] {
             fullrecording = recording;
             freqlist = entries;
         }, Qt::QueuedConnection);
     };
-    const ChunkSink sink = drawingWith(paintbrush, algorithmNum->currentIndex() + 1);
+    const ChunkSink sink =
+        drawingWith(paintbrush, algorithmNum->currentIndex() + 1, recordingRunSource(parameters.chunkSize));
     runs.start(QStringLiteral("Recording Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
         return std::make_shared<RecordingRun>(parameters, sink, std::move(stopFlag), std::move(hooks), recorded);
     });
+    timeDisplay->showRecording();
 }
 
 void Sonoquill::StopRecordData()
@@ -473,7 +544,8 @@ void Sonoquill::SaveRecording()
         return;
     // The dialog leaves a bare name bare when a folder on its path has a dot.
     const QString path = withDefaultSuffix(dialog.selectedFiles().constFirst(), QStringLiteral("wav"));
-    if (!writeWav16(path, RECORDCHANNELS, RECORDRATE, *fullrecording))
+    const auto pieces = [this](const auto &take) { return fullrecording->readPieces(take); };
+    if (!writeWav16(path, RECORDCHANNELS, RECORDRATE, fullrecording->size(), pieces))
         QMessageBox::warning(this, QStringLiteral("File Not Saved"),
                              QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
     else
@@ -553,7 +625,8 @@ void Sonoquill::saveAsImage()
 
 void Sonoquill::exportPicture()
 {
-    PictureExportCommand::run(this, rl, *canvas, runRecipe, runInputHash);
+    PictureExportCommand::run(this, rl, *canvas, runRecipe, loadedFilename, lastSaveFolder, pictureChoices,
+                              runInputHash);
 }
 
 void Sonoquill::exportVideo()
@@ -563,7 +636,22 @@ void Sonoquill::exportVideo()
     if (!checkSoundFile(source))
         return;
     VideoExport::start(this, {source, algorithmNum->currentIndex() + 1, selectedChunkSize(), canvas->zoomfactor,
-                              canvas->center, canvas->backgroundcolor});
+                              canvas->center, canvas->backgroundcolor},
+                       lastSaveFolder);
+}
+
+// The WAV written is loaded as a dropped WAV file is: the loaded file, the file list left alone.
+void Sonoquill::convertToWav()
+{
+    WavConversionCommand *conversion = WavConversionCommand::start(this);
+    if (!conversion)
+        return;
+    connect(conversion, &WavConversionCommand::finished, this, [this](WavConversion::Outcome outcome, const QString &wav) {
+        if (outcome != WavConversion::Outcome::Written)
+            return;
+        loadedFilename = wav;
+        updateProgramWindowTitle();
+    });
 }
 
 void Sonoquill::printImage()

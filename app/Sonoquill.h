@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/ExportPictureDialog.h"
 #include "brush/AlgorithmCatalogue.h"
 #include "brush/BrushState.h"
 #include "brush/PaintBrush.h"
 #include "canvas/Recipe.h"
 #include "canvas/RenderList.h"
+#include "canvas/ShapeOrigin.h"
 #include "sound/RecordingRun.h"
+#include "sound/RecordingSpool.h"
 #include "sound/RunControl.h"
 
 #include <QByteArray>
@@ -23,7 +26,10 @@ class QComboBox;
 class QPrinter;
 class QPushButton;
 class QTimer;
+class FullScreenCanvas;
+class InputChoice;
 class ObjectListViewer;
+class RunTimeDisplay;
 
 // The main window: owns the picture, the brush, the canvas and the state of the current run, builds
 // every control and keeps the title.
@@ -38,7 +44,8 @@ public:
     // Recordings are signed 16-bit stereo at 44100 Hz, as the recording worker captures them.
     const int RECORDCHANNELS = RecordingRun::channels;
     const int RECORDRATE = RecordingRun::rate;
-    std::optional<QByteArray> fullrecording;
+    // The last finished recording's blocks, on disk; empty until a recording ends.
+    std::shared_ptr<const RecordingSpool> fullrecording;
     std::shared_ptr<const FrequencyList> freqlist;
     std::shared_ptr<const std::vector<double>> SpectList;
     QClipboard *clipboard = nullptr;
@@ -67,6 +74,8 @@ public:
     QComboBox *ChosenFile = nullptr;
     QComboBox *chunkSize = nullptr;
     std::vector<int> ChunkSizesList;
+    // At the end of the toolbar: how far a file run has got, how long a recording has gone on.
+    RunTimeDisplay *timeDisplay = nullptr;
 
     QAction *file_open_act = nullptr;
     QAction *properties_act = nullptr;
@@ -88,6 +97,12 @@ public:
     QAction *website_link = nullptr;
     QAction *exportPicture_act = nullptr;
     QAction *exportVideo_act = nullptr;
+    QAction *convertToWav_act = nullptr;
+    QAction *fullScreen_act = nullptr;
+    // The input Record takes.
+    InputChoice *inputChoice = nullptr;
+    // Declared after `runs`, so the canvas is back in the window before the workers are waited for.
+    std::unique_ptr<FullScreenCanvas> fullScreen;
 
     QString resource_path(const QString &relativePath) const;
     void updateProgramWindowTitle();
@@ -98,6 +113,10 @@ public:
     QString savedRecording;
     // The chunk size the chunk-size combo selects.
     int selectedChunkSize() const;
+    // What the exports remember for the rest of this run (nothing is kept between runs): the
+    // folder of the file a save dialog chose last, and the Export Picture dialog's choices.
+    QString lastSaveFolder;
+    ExportPictureChoices pictureChoices;
 
 public slots:
     void clearImage();
@@ -123,6 +142,14 @@ public slots:
     void printPreview(QPrinter *printer);
     void exportPicture();
     void exportVideo();
+    // The canvas's right-click menu at canvas position `pos`: "What Drew This?", and "Play From Here"
+    // when a shape is there whose run came from a file that still exists and no run is going.
+    void showShapeMenu(QPoint pos);
+    // The "What Drew This?" box for the shape at `pos`; its chunk's shapes are outlined while it is open.
+    void showShapeOrigin(QPoint pos);
+    // Plays the run's file from the chunk's first frame onward, drawing nothing.
+    void playFrom(const ShapeOrigin &origin);
+    void convertToWav();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

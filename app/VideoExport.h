@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BackgroundJob.h"
 #include "video/VideoWriter.h"
 
 #include <QColor>
@@ -9,16 +10,15 @@
 #include <QProgressDialog>
 #include <QString>
 
-#include <atomic>
-#include <thread>
+#include <memory>
 
 class QWidget;
 
-// Image > Export Video: asks for the size, frame rate and file, then writes the video on a thread
-// of its own, with a brush and render list of its own, so the window's picture and runs go on
+// Image > Export Video: asks for the size, frame rate and file, then writes the video as a
+// BackgroundJob, with a brush and render list of its own, so the window's picture and runs go on
 // untouched. A progress dialog (not modal) shows the frames done and offers Cancel.
-// Lives on the GUI thread as a child of the window; its thread only posts to it. Destroying it
-// (the window closing) cancels the export and waits for the thread.
+// Lives on the GUI thread as a child of the window. Destroying it (the window closing) cancels the
+// export and waits for its thread.
 class VideoExport : public QObject {
     Q_OBJECT
 public:
@@ -33,24 +33,26 @@ public:
     };
 
     // Runs the settings and file dialogs and starts the export; nullptr when either is cancelled.
-    // The sound file must have been checked by the caller.
-    static VideoExport *start(QWidget *window, const Source &source);
+    // The file dialog opens as saveDialogStart says for the sound file and `lastFolder`, which an
+    // accepted dialog updates. The sound file must have been checked by the caller.
+    static VideoExport *start(QWidget *window, const Source &source, QString &lastFolder);
 
     ~VideoExport() override;
 
-    QProgressDialog *progressDialog() const { return progress; }
+    QProgressDialog *progressDialog() const { return job->progressDialog(); }
 
 signals:
-    // The export has ended (after the failure box, if any, was closed); it deletes itself next.
+    // The export has ended (after the failure box, if any, was closed, and with the notice of
+    // where the video went shown); it deletes itself next.
     void finished(VideoWriter::Outcome outcome);
 
 private:
     VideoExport(QWidget *window, const VideoWriter::Settings &settings, const QString &soundPath,
                 const QString &videoPath);
-    void ended(const VideoWriter::Result &result);
+    void ended();
 
     QPointer<QWidget> window;
-    QPointer<QProgressDialog> progress; // a child of the window, which may delete it first
-    std::atomic<bool> cancel{false};
-    std::thread worker;
+    const QString target; // the video file being written
+    VideoWriter::Result result; // written by the job's thread, read once it has ended
+    std::unique_ptr<BackgroundJob> job;
 };

@@ -17,6 +17,7 @@
 // most 1.5 times). The peer is bench/numpy_analysis.py doing the same analysis and writing the
 // same lines (goal: the command at least 3 times faster). Medians of 5, alternating.
 
+#include "bench/Measures.h"
 #include "sound/ChunkAnalysis.h"
 #include "BenchSupport.h"
 
@@ -42,20 +43,11 @@
 #include <thread>
 #include <vector>
 
-using namespace BenchTiming;
-
 namespace {
 
 constexpr int kRate = BenchMusic::rate;
 constexpr int kChannels = BenchMusic::channels;
 constexpr qint64 kHeaderBytes = BenchMusic::headerBytes;
-
-double peakRssMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
 
 // The bare baseline's results: peaks (channel by channel, chunk after chunk) and levels.
 struct Bare {
@@ -121,19 +113,9 @@ Bare bareAnalysis(const QString &path, int n)
 }
 
 // In a fresh process: analyse the file at chunk size n and print the peak RSS in MiB.
-int analyseOnly(const QString &path, int n)
-{
-    FrequencyList freqlist;
-    std::vector<double> levels;
-    if (analyseFile(path, n, freqlist, levels) != AnalysisOutcome::Done)
-        return 1;
-    std::printf("%.1f %zu\n", peakRssMiB(), freqlist.size());
-    return 0;
-}
-
 double renderAnalysis(const QString &input, int n, const QDir &out)
 {
-    return timedRun(QStringLiteral(SONOQUILL_RENDER_BINARY),
+    return BenchTiming::timedRun(QStringLiteral(SONOQUILL_RENDER_BINARY),
                     {QStringLiteral("-c"), QString::number(n), QStringLiteral("--size"), QStringLiteral("64x64"),
                      QStringLiteral("-o"), out.filePath(QStringLiteral("picture.png")), QStringLiteral("--analysis"),
                      out.filePath(QStringLiteral("render.jsonl")), input});
@@ -141,7 +123,7 @@ double renderAnalysis(const QString &input, int n, const QDir &out)
 
 double numpyAnalysis(const QString &input, int n, const QDir &out)
 {
-    return timedRun(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SONOQUILL_SOURCE_DIR "/bench/numpy_analysis.py"), input,
+    return BenchTiming::timedRun(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SONOQUILL_SOURCE_DIR "/bench/numpy_analysis.py"), input,
                                                 QString::number(n), out.filePath(QStringLiteral("numpy.jsonl"))});
 }
 
@@ -235,21 +217,17 @@ int main(int argc, char **argv)
     }
     QFile::remove(path);
     for (int n : {1024, 16384}) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--analyse-only"), hour, QString::number(n)});
-        child.waitForFinished(-1);
-        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || fields.size() != 2) {
+        const std::optional<std::pair<double, qint64>> rss = analysisPeakRss(hour, n);
+        if (!rss) {
             std::fprintf(stderr, "the analysis of the 60-minute file failed\n");
             return 1;
         }
         // Each entry: a vector (24 bytes) holding two doubles on the heap (32 bytes with the
         // allocator's header), and a level.
-        const double listMiB = fields[1].toDouble() * (24 + 32 + 8) / 1048576.0;
+        const double listMiB = static_cast<double>(rss->second) * (24 + 32 + 8) / 1048576.0;
         std::printf("60-minute file, N = %5d: peak RSS %.1f MiB, of which the frequency list about %.1f MiB "
                     "(goal: under 64 MiB plus the list)\n",
-                    n, fields[0].toDouble(), listMiB);
+                    n, rss->first, listMiB);
     }
     return 0;
 }

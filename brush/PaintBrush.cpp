@@ -34,7 +34,14 @@ void PaintBrush::draw(const FreqEntry &data, int datapos, double spectdata)
     else if (info->input == SecondInput::SpectrumLevel)
         second = spectdata;
     std::lock_guard<std::mutex> guard(brushLock);
+    rl.beginChunk(datapos, {data, spectdata});
     (this->*info->operation)(data, second);
+}
+
+void PaintBrush::beginRun(const RunSource &source)
+{
+    std::lock_guard<std::mutex> guard(brushLock);
+    rl.beginRun(source);
 }
 
 void PaintBrush::resetTo(BrushState fresh)

@@ -26,7 +26,10 @@ public:
     // per run, before its first `draw`.
     void resetlistlinks(std::shared_ptr<const FrequencyList> freqlist);
 
+    // Draws chunk `datapos` of the run; its records carry that index (see RenderList::beginChunk).
     void draw(const FreqEntry &data, int datapos, double spectdata);
+    // Records drawn from now on belong to a run drawn from `source`.
+    void beginRun(const RunSource &source);
 
     // State resets, run when the user selects an algorithm. Each replaces the state record whole.
     // A run that is under way keeps drawing on the record it started with, so it can neither read a

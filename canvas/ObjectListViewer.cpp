@@ -1,6 +1,7 @@
 #include "canvas/ObjectListViewer.h"
 
 #include "canvas/PicturePainter.h"
+#include "canvas/ShapeHitTest.h"
 #include "canvas/ViewWindow.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QTransform>
 #include <QWheelEvent>
 
@@ -83,6 +85,8 @@ void ObjectListViewer::paintEvent(QPaintEvent *)
         drawGrowth(painter, records);
         qp.setCompositionMode(QPainter::CompositionMode_Source);
         qp.drawImage(0, 0, image);
+        qp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintOutline(qp, painter, records);
         return;
     }
     if (!redrawThread.joinable() || !(redrawLook == look)) {
@@ -94,6 +98,7 @@ void ObjectListViewer::paintEvent(QPaintEvent *)
         startRedraw(look, records, format);
     }
     paintPreview(qp, painter, look);
+    paintOutline(qp, painter, records);
 }
 
 void ObjectListViewer::drawGrowth(const PicturePainter &painter, const RenderList::View &records)
@@ -203,15 +208,27 @@ void ObjectListViewer::mousePressEvent(QMouseEvent *event)
     mousePosition = event->pos();
     if (event->button() == Qt::LeftButton)
         mouseDown = true;
+    // A right press in the middle of a left drag is no click.
+    if (event->button() == Qt::RightButton && !mouseDown && !(event->buttons() & Qt::LeftButton))
+        rightPress = event->pos();
+    else
+        rightPress.reset();
 }
 
-void ObjectListViewer::mouseReleaseEvent(QMouseEvent *)
+void ObjectListViewer::mouseReleaseEvent(QMouseEvent *event)
 {
     mouseDown = false;
+    const bool click = event->button() == Qt::RightButton && rightPress &&
+                       (event->pos() - *rightPress).manhattanLength() < QApplication::startDragDistance();
+    rightPress.reset();
+    if (click)
+        emit shapeMenuRequested(event->pos());
 }
 
 void ObjectListViewer::mouseMoveEvent(QMouseEvent *event)
 {
+    if (rightPress && (event->pos() - *rightPress).manhattanLength() >= QApplication::startDragDistance())
+        rightPress.reset();
     const QPoint last = mousePosition;
     mousePosition = event->pos();
     const int dx = mousePosition.x() - last.x();
@@ -256,4 +273,59 @@ void ObjectListViewer::resetCenterAndZoom()
     center = QPointF(0, 0);
     zoomfactor = 1;
     repaint();
+}
+
+std::optional<ShapeRecord> ObjectListViewer::shapeAt(QPoint pos) const
+{
+    const PicturePainter painter(width(), height(), zoomfactor, center);
+    ShapeHitTest hits(painter);
+    const RenderList::View records = mainapp.view();
+    const std::optional<int> position = hits.topmostAt(records, pos);
+    if (!position)
+        return std::nullopt;
+    return *records.get(*position);
+}
+
+void ObjectListViewer::outlineChunk(int run, int chunk)
+{
+    outlined = std::make_pair(run, chunk);
+    update();
+}
+
+void ObjectListViewer::clearOutline()
+{
+    outlined.reset();
+    update();
+}
+
+void ObjectListViewer::paintOutline(QPainter &qp, const PicturePainter &painter, const RenderList::View &records) const
+{
+    if (!outlined)
+        return;
+    // Each record's pixel box, a little wider, in the colour opposite the background: visible over
+    // the record and around it.
+    const QColor &b = backgroundcolor;
+    qp.setPen(QPen(QColor(255 - b.red(), 255 - b.green(), 255 - b.blue()), 2, Qt::DashLine));
+    qp.setBrush(Qt::NoBrush);
+    for (int i = 0; i < records.length(); ++i) {
+        const ShapeRecord &record = *records.get(i);
+        if (record.run != outlined->first || record.chunk != outlined->second)
+            continue;
+        const auto &g = record.geometry;
+        QRect box(painter.XYtoQPoint(g[0], g[1]), QSize(1, 1));
+        switch (record.kind) {
+        case Circle:
+            box = QRect(painter.XYtoQPoint(g[0] - g[2], g[1] + g[2]), painter.XYtoQPoint(g[0] + g[2], g[1] - g[2]));
+            break;
+        case Triangle:
+            box |= QRect(painter.XYtoQPoint(g[4], g[5]), QSize(1, 1));
+            [[fallthrough]];
+        case Line:
+        case Rectangle:
+            box |= QRect(painter.XYtoQPoint(g[2], g[3]), QSize(1, 1));
+            break;
+        default: break;
+        }
+        qp.drawRect(box.normalized().adjusted(-3, -3, 3, 3));
+    }
 }

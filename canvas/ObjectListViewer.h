@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 
 class PicturePainter;
 
@@ -49,6 +51,19 @@ public:
     bool settled() const;
     // The image the canvas shows on screen (empty before its first on-screen paint).
     const QImage &picture() const { return image; }
+    // How many of the list's records, from the first, that image holds.
+    int drawnRecords() const { return drawnCount; }
+
+    // The record painted topmost at widget position `pos` in the current view, or nothing.
+    std::optional<ShapeRecord> shapeAt(QPoint pos) const;
+    // Outlines, over the picture on screen only, the records drawn by chunk `chunk` of run `run`
+    // (see ShapeRecord), until clearOutline.
+    void outlineChunk(int run, int chunk);
+    void clearOutline();
+
+signals:
+    // A right-button click (pressed and released without moving, no left drag going) at `pos`.
+    void shapeMenuRequested(QPoint pos);
 
 public slots:
     void SetBackCol();
@@ -82,8 +97,14 @@ private:
     void redrawDone(std::uint64_t job, const QImage &result, int drawn);
     void stopRedraw();
     void clampZoom();
+    void paintOutline(QPainter &qp, const PicturePainter &painter, const RenderList::View &records) const;
 
     const RenderList &mainapp;
+
+    // Where the right button went down, while a click may still come of it.
+    std::optional<QPoint> rightPress;
+    // The (run, chunk) whose records are outlined.
+    std::optional<std::pair<int, int>> outlined;
 
     QImage image;   // the picture of `imageLook`, records [0, drawnCount) drawn
     Look imageLook;

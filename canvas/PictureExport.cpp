@@ -1,7 +1,9 @@
 #include "canvas/PictureExport.h"
 
 #include "canvas/PicturePainter.h"
+#include "canvas/PictureSurface.h"
 #include "canvas/SafeFile.h"
+#include "canvas/SvgStream.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -10,9 +12,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -22,11 +24,11 @@ constexpr int batchSize = 4096;
 enum class PassResult { Painted, Cancelled, Cleared };
 
 // The screen's paint pass with a progress report and a way out after every batch.
-PassResult paintPass(QPainter &qp, PicturePainter &painter, const RenderList &rl, const PictureView &view,
-                     const ExportProgress &progress)
+PassResult paintPass(PictureSurface &surface, const PicturePainter &painter, const RenderList &rl,
+                     const PictureView &view, const ExportProgress &progress)
 {
     if (!view.transparent)
-        qp.fillRect(0, 0, view.size.width(), view.size.height(), view.background);
+        painter.paintBackground(surface, view.background);
     const RenderList::View records = rl.view();
     const int total = records.length();
     for (int from = 0; from < total; from += batchSize) {
@@ -34,11 +36,11 @@ PassResult paintPass(QPainter &qp, PicturePainter &painter, const RenderList &rl
         // A clear during the export would leave a picture nobody sees any more.
         if (rl.view().generation() != records.generation())
             return PassResult::Cleared;
-        painter.paintRecords(qp, records, from, to);
+        painter.paintRecords(surface, records, from, to);
         if (progress && !progress(to, total))
             return PassResult::Cancelled;
     }
-    painter.paintBorder(qp);
+    painter.paintBorder(surface);
     return PassResult::Painted;
 }
 
@@ -58,14 +60,6 @@ ExportOutcome exportRaster(const RenderList &rl, const PictureView &view, const 
                            const QString &path, const std::optional<Recipe> &recipe, const ExportProgress &progress)
 {
     const QSize size = view.size;
-    if (static_cast<qint64>(size.width()) * size.height() > maxRasterPixels)
-        return {ExportOutcome::Failed,
-                QStringLiteral("A %1 picture of %2x%3 pixels is larger than the %4 megapixels a raster picture "
-                               "may have; SVG and PDF have no such limit.")
-                    .arg(QLatin1String(format.name))
-                    .arg(size.width())
-                    .arg(size.height())
-                    .arg(maxRasterPixels / 1000000)};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {ExportOutcome::Failed,
@@ -75,8 +69,9 @@ ExportOutcome exportRaster(const RenderList &rl, const PictureView &view, const 
     image.fill(Qt::transparent);
     {
         QPainter qp(&image);
-        PicturePainter painter(size.width(), size.height(), view.zoom, view.center);
-        const PassResult pass = paintPass(qp, painter, rl, view, progress);
+        QPainterSurface surface(qp);
+        const PicturePainter painter(size.width(), size.height(), view.zoom, view.center);
+        const PassResult pass = paintPass(surface, painter, rl, view, progress);
         if (pass != PassResult::Painted)
             return outcomeOf(pass);
     }
@@ -85,61 +80,57 @@ ExportOutcome exportRaster(const RenderList &rl, const PictureView &view, const 
     const bool opaque = !view.transparent && view.background.alpha() == 255;
     image.convertTo(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
 
-    const QByteArray suffix = format.suffixes.constFirst().toLatin1();
-    return written(writeSafely(path, [&](QIODevice &device) {
-        QImageWriter writer(&device, suffix);
-        if (format.format == PictureFormat::Png)
-            writer.setQuality(pngExportQuality);
-        if (recipe) {
-            writer.setText(QStringLiteral("Software"), recipe->software());
-            writer.setText(QStringLiteral("Source"), recipe->source);
-            writer.setText(QStringLiteral("Description"), QString::fromUtf8(recipe->toJson()));
-        }
-        return writer.write(image);
-    }));
+    // Encoded in memory first, so the encoder never meets a failed write: libpng would print its
+    // own line about one beside the program's.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, format.suffixes.constFirst().toLatin1());
+    if (format.format == PictureFormat::Png)
+        writer.setQuality(pngExportQuality);
+    if (recipe) {
+        writer.setText(QStringLiteral("Software"), recipe->software());
+        writer.setText(QStringLiteral("Source"), recipe->source);
+        writer.setText(QStringLiteral("Description"), QString::fromUtf8(recipe->toJson()));
+    }
+    if (!writer.write(image))
+        return written(false);
+    image = QImage(); // the pixels are not needed while the file is written
+    return written(writeBytesSafely(path, encoded.data()));
 }
 
 ExportOutcome exportSvg(const RenderList &rl, const PictureView &view, const QString &path,
                         const std::optional<Recipe> &recipe, const ExportProgress &progress)
 {
-    // QSvgGenerator keeps the whole document in memory until it ends, so it is written to a
-    // buffer and the recipe's element is placed right after the opening <svg> tag.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
-        generator.setSize(view.size);
-        generator.setViewBox(QRect(QPoint(0, 0), view.size));
-        // At 96 dpi a picture pixel is one CSS pixel, the unit browsers size SVG pictures in.
-        generator.setResolution(96);
-        generator.setTitle(recipe ? recipe->source : QStringLiteral("Sonoquill picture"));
-        if (recipe)
-            generator.setDescription(recipe->software());
-        QPainter qp(&generator);
-        PicturePainter painter(view.size.width(), view.size.height(), view.zoom, view.center);
-        painter.setVectorOutput(true);
-        const PassResult pass = paintPass(qp, painter, rl, view, progress);
-        if (pass != PassResult::Painted)
-            return outcomeOf(pass);
-    }
-    buffer.close();
-    const QByteArray &document = buffer.data();
-    const int svgTag = document.indexOf("<svg");
-    const int afterTag = svgTag < 0 ? -1 : document.indexOf('>', svgTag) + 1;
-    if (afterTag <= 0)
-        return written(false);
-    return written(writeSafely(path, [&](QIODevice &device) {
-        const QByteArray metadata = recipe ? QByteArray("\n") + recipe->toSvgMetadata() : QByteArray();
-        return device.write(document.constData(), afterTag) == afterTag &&
-               device.write(metadata) == metadata.size() &&
-               device.write(document.constData() + afterTag, document.size() - afterTag) == document.size() - afterTag;
-    }));
+    PassResult pass = PassResult::Painted;
+    bool writeFailed = false;
+    const bool ok = writeSafely(path, [&](QIODevice &device) {
+        SvgStream svg(device, view.size, recipe ? recipe->source : QStringLiteral("Sonoquill picture"),
+                      recipe ? recipe->software() : QStringLiteral("Sonoquill"),
+                      recipe ? recipe->toSvgMetadata() : QByteArray());
+        const PicturePainter painter(view.size.width(), view.size.height(), view.zoom, view.center);
+        pass = paintPass(svg, painter, rl, view, [&](int drawn, int total) {
+            // A full disk ends the pass rather than formatting the rest of the picture for nothing.
+            writeFailed = !svg.ok();
+            return !writeFailed && (!progress || progress(drawn, total));
+        });
+        return svg.finish() && pass == PassResult::Painted;
+    });
+    if (pass != PassResult::Painted && !writeFailed)
+        return outcomeOf(pass);
+    return written(ok);
 }
 
 ExportOutcome exportPdf(const RenderList &rl, const PictureView &view, const QString &path,
                         const std::optional<Recipe> &recipe, const ExportProgress &progress)
 {
+    // The pass draws the records the list holds now.
+    const int records = rl.view().length();
+    if (records > maxPdfRecords)
+        return {ExportOutcome::Failed,
+                QStringLiteral("A PDF picture of %1 shapes has more than the %2 shapes a PDF may hold; SVG has no "
+                               "such limit.")
+                    .arg(records)
+                    .arg(maxPdfRecords)};
     PassResult pass = PassResult::Painted;
     const bool ok = writeSafely(path, [&](QIODevice &device) {
         QPdfWriter pdf(&device);
@@ -154,9 +145,9 @@ ExportOutcome exportPdf(const RenderList &rl, const PictureView &view, const QSt
         QPainter qp;
         if (!qp.begin(&pdf))
             return false;
-        PicturePainter painter(view.size.width(), view.size.height(), view.zoom, view.center);
-        painter.setVectorOutput(true);
-        pass = paintPass(qp, painter, rl, view, progress);
+        QPainterSurface surface(qp, true);
+        const PicturePainter painter(view.size.width(), view.size.height(), view.zoom, view.center);
+        pass = paintPass(surface, painter, rl, view, progress);
         return qp.end() && pass == PassResult::Painted;
     });
     if (pass != PassResult::Painted)
@@ -169,11 +160,12 @@ ExportOutcome exportPdf(const RenderList &rl, const PictureView &view, const QSt
 const std::vector<PictureFormatInfo> &pictureFormats()
 {
     static const std::vector<PictureFormatInfo> formats{
-        {PictureFormat::Png, "PNG", {QStringLiteral("png")}, false, true},
-        {PictureFormat::Jpeg, "JPEG", {QStringLiteral("jpg"), QStringLiteral("jpeg")}, false, false},
-        {PictureFormat::Bmp, "BMP", {QStringLiteral("bmp")}, false, false},
-        {PictureFormat::Svg, "SVG", {QStringLiteral("svg")}, true, true},
-        {PictureFormat::Pdf, "PDF", {QStringLiteral("pdf")}, true, true},
+        {PictureFormat::Png, "PNG", {QStringLiteral("png")}, false, true, maxPictureSide},
+        // libjpeg's own limit, JPEG_MAX_DIMENSION.
+        {PictureFormat::Jpeg, "JPEG", {QStringLiteral("jpg"), QStringLiteral("jpeg")}, false, false, 65500},
+        {PictureFormat::Bmp, "BMP", {QStringLiteral("bmp")}, false, false, maxPictureSide},
+        {PictureFormat::Svg, "SVG", {QStringLiteral("svg")}, true, true, maxPictureSide},
+        {PictureFormat::Pdf, "PDF", {QStringLiteral("pdf")}, true, true, maxPictureSide},
     };
     return formats;
 }
@@ -193,19 +185,44 @@ const PictureFormatInfo &pictureFormatInfo(PictureFormat format)
     return *std::find_if(formats.begin(), formats.end(), [format](const auto &info) { return info.format == format; });
 }
 
+std::optional<QString> pictureSizeRefusal(QSize size, PictureFormat format)
+{
+    const PictureFormatInfo &info = pictureFormatInfo(format);
+    if (size.width() < 1 || size.height() < 1 || size.width() > maxPictureSide || size.height() > maxPictureSide)
+        return QStringLiteral("A picture's sides are 1 to %1 pixels.").arg(maxPictureSide);
+    if (size.width() > info.maxSide || size.height() > info.maxSide)
+        return QStringLiteral("A %1 picture's sides are at most %2 pixels; %3x%4 is larger.")
+            .arg(QLatin1String(info.name))
+            .arg(info.maxSide)
+            .arg(size.width())
+            .arg(size.height());
+    if (!info.vector && static_cast<qint64>(size.width()) * size.height() > maxRasterPixels)
+        return QStringLiteral("A %1 picture of %2x%3 pixels is larger than the %4 megapixels a raster picture "
+                              "may have; SVG and PDF have no such limit.")
+            .arg(QLatin1String(info.name))
+            .arg(size.width())
+            .arg(size.height())
+            .arg(maxRasterPixels / 1000000);
+    return std::nullopt;
+}
+
 ExportOutcome exportPicture(const RenderList &rl, const PictureView &view, PictureFormat format, const QString &path,
                             const std::optional<Recipe> &recipe, const ExportProgress &progress)
 {
     const PictureFormatInfo &info = pictureFormatInfo(format);
-    if (view.size.width() < 1 || view.size.height() < 1 || view.size.width() > maxPictureSide ||
-        view.size.height() > maxPictureSide)
-        return {ExportOutcome::Failed, QStringLiteral("A picture's sides are 1 to %1 pixels.").arg(maxPictureSide)};
+    if (const std::optional<QString> refusal = pictureSizeRefusal(view.size, format))
+        return {ExportOutcome::Failed, *refusal};
     if (view.transparent && !info.transparency)
         return {ExportOutcome::Failed,
                 QStringLiteral("%1 pictures cannot have a transparent background.").arg(QLatin1String(info.name))};
-    switch (format) {
-    case PictureFormat::Svg: return exportSvg(rl, view, path, recipe, progress);
-    case PictureFormat::Pdf: return exportPdf(rl, view, path, recipe, progress);
-    default: return exportRaster(rl, view, info, path, recipe, progress);
+    try {
+        switch (format) {
+        case PictureFormat::Svg: return exportSvg(rl, view, path, recipe, progress);
+        case PictureFormat::Pdf: return exportPdf(rl, view, path, recipe, progress);
+        default: return exportRaster(rl, view, info, path, recipe, progress);
+        }
+    } catch (const std::bad_alloc &) {
+        // The safe writer has removed its temporary file; the old file stands.
+        return {ExportOutcome::Failed, QStringLiteral("There was not enough memory to export the picture.")};
     }
 }

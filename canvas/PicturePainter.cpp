@@ -1,10 +1,8 @@
 #include "canvas/PicturePainter.h"
 
+#include "canvas/PictureSurface.h"
 #include "canvas/RiemannFill.h"
 
-#include <QLine>
-#include <QPainter>
-#include <QPen>
 #include <QRect>
 
 #include <limits>
@@ -35,6 +33,12 @@ QPoint PicturePainter::XYtoQPoint(double x, double y) const
     return QPoint(pixelX(x), pixelY(y));
 }
 
+QPointF PicturePainter::worldAt(QPointF pixel) const
+{
+    // pixelX and pixelY solved for the world coordinates.
+    return QPointF((pixel.x() - w / 2.0) / w * xRange - center.x(), center.y() - (pixel.y() - h / 2.0) / h * yRange);
+}
+
 void PicturePainter::paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor)
 {
     paint(qp, rl.view(), backgroundcolor);
@@ -49,126 +53,99 @@ void PicturePainter::paint(QPainter &qp, const RenderList::View &records, const 
 
 void PicturePainter::paintRecords(QPainter &qp, const RenderList::View &records, int from, int to) const
 {
+    QPainterSurface surface(qp);
+    paintRecords(surface, records, from, to);
+}
+
+void PicturePainter::paintRecords(PictureSurface &surface, const RenderList::View &records, int from, int to) const
+{
     for (int i = from; i < to; ++i)
-        renderRecord(qp, *records.get(i));
+        renderRecord(surface, *records.get(i));
 }
 
 void PicturePainter::paintBackground(QPainter &qp, const QColor &backgroundcolor) const
 {
-    qp.fillRect(0, 0, w, h, backgroundcolor);
+    QPainterSurface surface(qp);
+    paintBackground(surface, backgroundcolor);
+}
+
+void PicturePainter::paintBackground(PictureSurface &surface, const QColor &backgroundcolor) const
+{
+    surface.fillRect(QRect(0, 0, w, h), backgroundcolor);
 }
 
 void PicturePainter::paintBorder(QPainter &qp) const
 {
-    if (vectorOutput) {
-        // The line's middle half a pixel in, where the middle of a border pixel lies, with
-        // square corners as the pixels have.
-        QPen border(QColor(0, 0, 0, 255));
-        border.setJoinStyle(Qt::MiterJoin);
-        qp.setPen(border);
-        qp.translate(0.5, 0.5);
-        qp.drawRect(0, 0, w - 1, h - 1);
-        qp.translate(-0.5, -0.5);
-    } else {
-        qp.setPen(QColor(0, 0, 0, 255));
-        qp.drawRect(0, 0, w - 1, h - 1);
-    }
+    QPainterSurface surface(qp);
+    paintBorder(surface);
 }
 
-void PicturePainter::renderRecord(QPainter &qp, const ShapeRecord &obj) const
+void PicturePainter::paintBorder(PictureSurface &surface) const
 {
-    // On a vector device a pen line's middle goes half a pixel in, where the screen's pixels put
-    // it; filled areas keep their edges on pixel edges.
-    const bool stroked = obj.kind == Point || obj.kind == Line || obj.kind == Circle || !obj.fill;
-    const bool shifted = vectorOutput && stroked;
-    if (shifted)
-        qp.translate(0.5, 0.5);
+    surface.outlineRect(QRect(0, 0, w - 1, h - 1), QColor(0, 0, 0, 255));
+}
+
+void PicturePainter::renderRecord(PictureSurface &surface, const ShapeRecord &obj) const
+{
     switch (obj.kind) {
-    case Point: RenderPoint(qp, obj); break;
-    case Line: RenderLine(qp, obj); break;
-    case Circle: RenderCircle(qp, obj); break;
-    case Rectangle: RendeRectangle(qp, obj); break;
-    case Triangle: RenderTriangle(qp, obj); break;
+    case Point: RenderPoint(surface, obj); break;
+    case Line: RenderLine(surface, obj); break;
+    case Circle: RenderCircle(surface, obj); break;
+    case Rectangle: RendeRectangle(surface, obj); break;
+    case Triangle: RenderTriangle(surface, obj); break;
     default: break;
     }
-    if (shifted)
-        qp.translate(-0.5, -0.5);
 }
 
-void PicturePainter::RenderPoint(QPainter &qp, const ShapeRecord &obj) const
+void PicturePainter::RenderPoint(PictureSurface &surface, const ShapeRecord &obj) const
 {
-    qp.setPen(obj.col);
-    qp.drawPoint(XYtoQPoint(obj.geometry[0], obj.geometry[1]));
+    surface.point(XYtoQPoint(obj.geometry[0], obj.geometry[1]), obj.col);
 }
 
-void PicturePainter::RenderLine(QPainter &qp, const ShapeRecord &obj) const
+void PicturePainter::RenderLine(PictureSurface &surface, const ShapeRecord &obj) const
 {
     const auto &g = obj.geometry;
-    qp.setPen(obj.col);
-    qp.drawLine(QLine(XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3])));
+    surface.line(XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]), obj.col);
 }
 
-void PicturePainter::RenderCircle(QPainter &qp, const ShapeRecord &obj) const
+void PicturePainter::RenderCircle(PictureSurface &surface, const ShapeRecord &obj) const
 {
     const double cx = obj.geometry[0];
     const double cy = obj.geometry[1];
     const double rad = obj.geometry[2];
-    const QRect r(XYtoQPoint(cx - rad, cy + rad), XYtoQPoint(cx + rad, cy - rad));
-    qp.setPen(obj.col);
-    if (obj.fill) {
-        qp.setBrush(obj.col);
-        qp.drawEllipse(r);
-        // The brush stays transparent for the rest of the pass, so later outlines stay hollow.
-        qp.setBrush(QColor(0, 0, 0, 0));
-    } else {
-        qp.drawEllipse(r);
-    }
+    surface.ellipse(QRect(XYtoQPoint(cx - rad, cy + rad), XYtoQPoint(cx + rad, cy - rad)), obj.col, obj.fill);
 }
 
-void PicturePainter::RendeRectangle(QPainter &qp, const ShapeRecord &obj) const
+void PicturePainter::RendeRectangle(PictureSurface &surface, const ShapeRecord &obj) const
 {
     const auto &g = obj.geometry;
     const QRect r(XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]));
-    qp.setPen(obj.col);
     if (obj.fill)
-        qp.fillRect(r, obj.col);
+        surface.fillRect(r, obj.col);
     else
-        qp.drawRect(r);
+        surface.outlineRect(r, obj.col);
 }
 
-void PicturePainter::RenderTriangle(QPainter &qp, const ShapeRecord &obj) const
+void PicturePainter::RenderTriangle(PictureSurface &surface, const ShapeRecord &obj) const
 {
     const auto &g = obj.geometry;
-    if (vectorOutput) {
-        // Filled: the area only, as the strips paint it. Outlined: the three sides as one closed
-        // outline. Either way the brush ends transparent, as after a filled circle.
-        const QPoint corners[3] = {XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]), XYtoQPoint(g[4], g[5])};
-        if (obj.fill) {
-            qp.setPen(Qt::NoPen);
-            qp.setBrush(obj.col);
-        } else {
-            qp.setPen(obj.col);
-            qp.setBrush(QColor(0, 0, 0, 0));
-        }
-        qp.drawPolygon(corners, 3);
-        qp.setBrush(QColor(0, 0, 0, 0));
+    if (obj.fill && !surface.vector) {
+        RiemannFill(surface, obj);
         return;
     }
-    if (obj.fill) {
-        RiemannFill(qp, obj);
+    const std::array<QPoint, 3> corners{XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]), XYtoQPoint(g[4], g[5])};
+    if (surface.vector) {
+        surface.triangle(corners, obj.col, obj.fill);
         return;
     }
-    qp.setPen(obj.col);
-    const QPoint corners[3] = {XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]), XYtoQPoint(g[4], g[5])};
-    qp.drawLine(QLine(corners[0], corners[1]));
-    qp.drawLine(QLine(corners[1], corners[2]));
-    qp.drawLine(QLine(corners[2], corners[0]));
+    surface.line(corners[0], corners[1], obj.col);
+    surface.line(corners[1], corners[2], obj.col);
+    surface.line(corners[2], corners[0], obj.col);
 }
 
-void PicturePainter::RiemannFill(QPainter &qp, const ShapeRecord &obj) const
+void PicturePainter::RiemannFill(PictureSurface &surface, const ShapeRecord &obj) const
 {
-    // Each strip paints as a filled rectangle record would, the pen set once for all of them.
-    qp.setPen(obj.col);
+    // Each strip paints as a filled rectangle record would.
     StripWalk walk(obj);
     Strip strip;
     // A strip starts at the x where the one before it ended, so that column is worked out once.
@@ -178,6 +155,7 @@ void PicturePainter::RiemannFill(QPainter &qp, const ShapeRecord &obj) const
         const int startColumn = strip.sx == lastEnd ? lastEndColumn : pixelX(strip.sx);
         lastEnd = strip.ex;
         lastEndColumn = pixelX(strip.ex);
-        qp.fillRect(QRect(QPoint(startColumn, pixelY(strip.sy)), QPoint(lastEndColumn, pixelY(strip.ey))), obj.col);
+        surface.fillRect(QRect(QPoint(startColumn, pixelY(strip.sy)), QPoint(lastEndColumn, pixelY(strip.ey))),
+                         obj.col);
     }
 }

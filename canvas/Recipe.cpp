@@ -3,32 +3,25 @@
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
 #include "canvas/ViewWindow.h"
+#include "canvas/XmlText.h"
+#include "sound/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <zlib.h>
 
 namespace {
 
 const QString metadataId = QStringLiteral("sonoquill-recipe");
-
-// Text for XML character data: only &, < and > need escaping there.
-QByteArray xmlText(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
-        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return escaped.toUtf8();
-}
 
 // The largest recipe file read whole; a recipe is a few hundred bytes.
 constexpr qint64 maxRecipeBytes = 64 * 1024;
@@ -41,13 +34,12 @@ bool isWhole(const QJsonValue &value, double low, double high)
     return v >= low && v <= high && std::floor(v) == v;
 }
 
-std::optional<Recipe> readJsonFile(const QString &path, QString *error)
+// The first bytes of an SVG picture searched for the recipe: it is written right after the
+// opening <svg> tag.
+constexpr qint64 svgHeadBytes = 1024 * 1024;
+
+std::optional<Recipe> readJsonFile(QFile &file, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("it cannot be read");
-        return std::nullopt;
-    }
     if (file.size() > maxRecipeBytes) {
         *error = QStringLiteral("it is too large for a recipe");
         return std::nullopt;
@@ -55,32 +47,97 @@ std::optional<Recipe> readJsonFile(const QString &path, QString *error)
     return Recipe::fromJson(file.readAll(), error);
 }
 
-std::optional<Recipe> readSvg(const QString &path, QString *error)
+// Found by pattern rather than by parsing the document, so the time taken grows with the head's
+// length alone, whatever the elements and attributes around it.
+std::optional<Recipe> readSvg(QFile &file, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("it cannot be read");
+    const QByteArray head = file.read(svgHeadBytes);
+    static const QRegularExpression element(
+        QStringLiteral("<metadata\\s+id\\s*=\\s*([\"'])%1\\1\\s*>([^<]*)</metadata>").arg(metadataId));
+    const QRegularExpressionMatch match = element.match(QString::fromUtf8(head));
+    if (!match.hasMatch() || match.capturedLength(2) > maxRecipeBytes) {
+        *error = head.contains("<svg") ? QStringLiteral("it carries no recipe") : QStringLiteral("it is not a readable SVG file");
         return std::nullopt;
     }
-    QXmlStreamReader xml(&file);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("metadata") &&
-            xml.attributes().value(QLatin1String("id")) == metadataId)
-            return Recipe::fromJson(xml.readElementText().toUtf8(), error);
-    }
-    *error = xml.hasError() ? QStringLiteral("it is not a readable SVG file") : QStringLiteral("it carries no recipe");
-    return std::nullopt;
+    // The element's text with its character references resolved.
+    QXmlStreamReader text(QStringLiteral("<t>") + match.captured(2) + QStringLiteral("</t>"));
+    text.readNextStartElement();
+    return Recipe::fromJson(text.readElementText().toUtf8(), error);
 }
 
-std::optional<Recipe> readPng(const QString &path, QString *error)
+// The text of a PNG text chunk (tEXt, zTXt or iTXt) whose keyword is "Description", inflated
+// when compressed; none when the chunk holds another text, or more than a recipe's bytes.
+std::optional<QByteArray> descriptionText(const QByteArray &type, const QByteArray &data)
 {
-    QImageReader reader(path, "png");
-    const QString description = reader.text(QStringLiteral("Description"));
-    if (description.isEmpty()) {
-        *error = reader.canRead() ? QStringLiteral("it carries no recipe") : QStringLiteral("it is not a readable PNG file");
+    const int keywordEnd = data.indexOf('\0');
+    if (keywordEnd < 0 || data.left(keywordEnd) != "Description")
         return std::nullopt;
+    QByteArray text = data.mid(keywordEnd + 1);
+    bool compressed = type == "zTXt";
+    bool utf8 = false;
+    if (type == "zTXt") {
+        text = text.mid(1); // the compression method, 0: zlib
+    } else if (type == "iTXt") {
+        // Compression flag and method, then a language tag and a translated keyword, each ended by 0.
+        compressed = text.startsWith('\1');
+        const int languageEnd = text.indexOf('\0', 2);
+        const int translatedEnd = languageEnd < 0 ? -1 : text.indexOf('\0', languageEnd + 1);
+        if (translatedEnd < 0)
+            return std::nullopt;
+        text = text.mid(translatedEnd + 1);
+        utf8 = true;
     }
-    return Recipe::fromJson(description.toUtf8(), error);
+    if (compressed) {
+        QByteArray inflated(static_cast<int>(maxRecipeBytes), Qt::Uninitialized);
+        z_stream stream{};
+        if (inflateInit(&stream) != Z_OK)
+            return std::nullopt;
+        stream.next_in = reinterpret_cast<Bytef *>(text.data());
+        stream.avail_in = static_cast<uInt>(text.size());
+        stream.next_out = reinterpret_cast<Bytef *>(inflated.data());
+        stream.avail_out = static_cast<uInt>(inflated.size());
+        const int result = inflate(&stream, Z_FINISH);
+        inflated.truncate(static_cast<int>(stream.total_out));
+        inflateEnd(&stream);
+        if (result != Z_STREAM_END)
+            return std::nullopt;
+        text = inflated;
+    }
+    return utf8 ? text : QString::fromLatin1(text).toUtf8();
+}
+
+// Walks the chunks by their headers alone, skipping what is not a recipe-sized text: a length
+// field claiming more than the file holds ends the walk, so nothing is ever allocated for it.
+std::optional<Recipe> readPng(QFile &file, QString *error)
+{
+    const auto unreadable = [error] {
+        *error = QStringLiteral("it is not a readable PNG file");
+        return std::nullopt;
+    };
+    if (file.read(8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
+        return unreadable();
+    for (;;) {
+        const QByteArray header = file.read(8);
+        if (header.size() != 8)
+            return unreadable();
+        const qint64 length = qFromBigEndian<quint32>(header.constData());
+        const QByteArray type = header.mid(4);
+        if (type == "IEND")
+            break;
+        const qint64 dataStart = file.pos();
+        if (length + 4 > file.size() - dataStart)
+            return unreadable();
+        if ((type == "tEXt" || type == "zTXt" || type == "iTXt") && length <= maxRecipeBytes) {
+            const QByteArray data = file.read(length);
+            if (const std::optional<QByteArray> text = descriptionText(type, data))
+                return Recipe::fromJson(*text, error);
+        }
+        // The data not read and the CRC.
+        if (!file.seek(dataStart + length + 4))
+            return unreadable();
+    }
+    *error = QStringLiteral("it carries no recipe");
+    return std::nullopt;
 }
 
 } // namespace
@@ -212,10 +269,17 @@ std::optional<Recipe> Recipe::fromJson(const QByteArray &json, QString *error)
 
 std::optional<Recipe> Recipe::read(const QString &path, QString *error)
 {
+    // Only regular files: a device or a FIFO could feed bytes without end.
+    QFile file;
+    if (!openRegularFile(file, path)) {
+        *error = QFileInfo::exists(path) && !QFileInfo(path).isFile() ? QStringLiteral("it is not a regular file")
+                                                                       : QStringLiteral("it cannot be read");
+        return std::nullopt;
+    }
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("png"))
-        return readPng(path, error);
+        return readPng(file, error);
     if (suffix == QLatin1String("svg"))
-        return readSvg(path, error);
-    return readJsonFile(path, error);
+        return readSvg(file, error);
+    return readJsonFile(file, error);
 }

@@ -41,7 +41,10 @@ void RenderList::add(const ShapeRecord &item)
     std::unique_ptr<Block> &block = (*page)[(position >> blockBits) & lowBits(pageBits)];
     if (!block)
         block = std::make_unique<Block>();
-    (*block)[position & lowBits(blockBits)] = item;
+    ShapeRecord &slot = (*block)[position & lowBits(blockBits)];
+    slot = item;
+    slot.run = currentRun;
+    slot.chunk = currentChunk;
     ++count;
 }
 
@@ -56,6 +59,49 @@ void RenderList::clear()
     // and goes when the last such view is dropped.
     if (renderlist.use_count() > 1)
         renderlist = std::move(fresh);
+    if (currentRun < 0) {
+        runs.clear();
+    } else if (runs.size() > 1) {
+        runs.erase(runs.begin(), runs.end() - 1);
+        firstRun = currentRun;
+    }
+}
+
+void RenderList::beginRun(const RunSource &source)
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    // No record names a run of an empty list.
+    if (count == 0)
+        runs.clear();
+    if (runs.empty())
+        firstRun = nextRun;
+    runs.push_back({source, {}});
+    currentRun = nextRun++;
+    currentChunk = -1;
+}
+
+void RenderList::beginChunk(int index, const ChunkFacts &facts)
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    currentChunk = index;
+    if (currentRun < 0 || index < 0)
+        return;
+    std::vector<ChunkFacts> &chunks = runs.back().chunks;
+    if (chunks.size() <= static_cast<size_t>(index))
+        chunks.resize(static_cast<size_t>(index) + 1);
+    chunks[static_cast<size_t>(index)] = facts;
+}
+
+std::optional<ShapeOrigin> RenderList::origin(const ShapeRecord &record) const
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    const long long position = static_cast<long long>(record.run) - firstRun;
+    if (record.run < 0 || record.chunk < 0 || position < 0 || position >= static_cast<long long>(runs.size()))
+        return std::nullopt;
+    const RunEntry &entry = runs[static_cast<size_t>(position)];
+    if (static_cast<size_t>(record.chunk) >= entry.chunks.size())
+        return std::nullopt;
+    return ShapeOrigin{entry.source, record.chunk, entry.chunks[static_cast<size_t>(record.chunk)]};
 }
 
 RenderList::View RenderList::view() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/ShapeOrigin.h"
 #include "canvas/ShapeRecord.h"
 
 #include <array>
@@ -8,7 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
 // The picture: shape records in the order they were appended; later records paint over earlier ones.
 //
@@ -20,6 +23,12 @@
 // paint. `clear` advances the generation and never frees blocks a view may read: a block set that
 // a view holds is swapped out for a new, empty one and lives until its last view is dropped; a set
 // nobody holds keeps its blocks for the records to come.
+//
+// Origins: beside the records the list keeps a run table, guarded by the same lock. The writer
+// announces a run (`beginRun`) and each of its chunks (`beginChunk`); every record appended after
+// that is stamped with the run's number and the chunk's index. Run numbers are never reused, and
+// `clear` drops every run but the one begun last (a worker may still be drawing it), and a run begun
+// on an empty list drops that one too, so a record's stamp never names another run's source.
 class RenderList {
     struct BlockSet;
 
@@ -43,8 +52,17 @@ public:
 
     RenderList();
 
+    // Appends a copy of `item`, stamped with the run and chunk begun last.
     void add(const ShapeRecord &item);
     void clear();
+
+    // The writer's side of the run table: records appended from now on belong to a new run drawn
+    // from `source`, then to the chunk `index` (>= 0) of that run, whose numbers were `facts`.
+    void beginRun(const RunSource &source);
+    void beginChunk(int index, const ChunkFacts &facts);
+    // Where a record of this list came from; nothing when it was drawn outside a run or its run
+    // has been cleared away. Takes the lock; for a question a user asks, not for every record.
+    std::optional<ShapeOrigin> origin(const ShapeRecord &record) const;
     View view() const;
     // Holds appends and clears back for as long as the returned lock lives; no reader needs it.
     // For a caller that must stall the writers, as a test of a worker falling behind does.
@@ -72,4 +90,16 @@ private:
     std::shared_ptr<BlockSet> renderlist;
     int count = 0;
     std::uint64_t gen = 0;
+
+    struct RunEntry {
+        RunSource source;
+        std::vector<ChunkFacts> chunks; // by chunk index; chunks that drew nothing stay empty
+    };
+    // Guarded by the lock: runs numbered [firstRun, firstRun + runs.size()), and the stamp of the
+    // records to come.
+    std::vector<RunEntry> runs;
+    int firstRun = 0;
+    int nextRun = 0;
+    int currentRun = -1;
+    int currentChunk = -1;
 };

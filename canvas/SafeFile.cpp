@@ -8,7 +8,11 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,14 +82,65 @@ private:
     bool m_failed = false;
 };
 
-// A new file beside the target, never an existing one; -1 when the folder takes none.
-int createTemporary(const QByteArray &folder, QByteArray &name)
+// The temporary files of the saves under way, for a signal handler to remove. A handler can
+// reach nothing but what lives for the whole process, so this one table is process-wide: fixed
+// slots, claimed and released with atomics alone, never allocated, so the handler may run at
+// any moment. A save that finds every slot taken goes on unlisted.
+struct PendingTemporaries {
+    enum State : int { Free, Filling, Held };
+    static constexpr int slotCount = 64;
+    std::atomic<int> state[slotCount];
+    char paths[slotCount][PATH_MAX];
+};
+PendingTemporaries pendingTemporaries; // zero-initialised: every slot Free
+
+// The slot now holding `name`, or -1.
+int holdTemporary(const QByteArray &name)
+{
+    if (name.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < PendingTemporaries::slotCount; ++i) {
+        int expected = PendingTemporaries::Free;
+        if (pendingTemporaries.state[i].compare_exchange_strong(expected, PendingTemporaries::Filling)) {
+            std::memcpy(pendingTemporaries.paths[i], name.constData(), static_cast<size_t>(name.size()) + 1);
+            pendingTemporaries.state[i].store(PendingTemporaries::Held);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void releaseTemporary(int slot)
+{
+    if (slot >= 0)
+        pendingTemporaries.state[slot].store(PendingTemporaries::Free);
+}
+
+// Async-signal-safe: unlink, signal and raise only. The signal's action was reset to the default
+// when the handler began (SA_RESETHAND) and the signal is blocked until it returns, so the raised
+// one ends the process right after.
+void removeTemporariesAndEnd(int signal)
+{
+    for (int i = 0; i < PendingTemporaries::slotCount; ++i)
+        if (pendingTemporaries.state[i].load() == PendingTemporaries::Held)
+            ::unlink(pendingTemporaries.paths[i]);
+    ::raise(signal);
+}
+
+// A new file beside the target, never an existing one, listed in `slot` for the signal handler
+// from before it exists; -1 when the folder takes none.
+int createTemporary(const QByteArray &folder, QByteArray &name, int &slot)
 {
     for (int attempt = 0; attempt < 64; ++attempt) {
         name = folder + "/.sonoquill-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
+        slot = holdTemporary(name);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0)
             return fd;
+        releaseTemporary(slot);
+        slot = -1;
+        if (errno != EEXIST)
+            return -1;
     }
     return -1;
 }
@@ -100,19 +155,27 @@ bool writeSafely(const QString &path, const std::function<bool(QIODevice &)> &bo
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (!replaceableBySave(path))
+        return false;
     struct stat old {};
     const bool exists = ::lstat(target.constData(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode))
-        return false;
 
     QByteArray temporary;
-    const int fd = createTemporary(folder, temporary);
+    int slot = -1;
+    const int fd = createTemporary(folder, temporary, slot);
     if (fd < 0)
         return false;
     bool ok = !exists || !S_ISREG(old.st_mode) || ::fchmod(fd, old.st_mode & 0777) == 0;
     if (ok) {
         CheckedSink sink(fd);
-        ok = body(sink);
+        try {
+            ok = body(sink);
+        } catch (...) {
+            // Out of memory in the body, say: no half-written file stays behind.
+            ::close(fd);
+            ::unlink(temporary.constData());
+            throw;
+        }
         ok = sink.drain() && ok;
     }
     // A full disk may only show when the data reaches it.
@@ -121,7 +184,30 @@ bool writeSafely(const QString &path, const std::function<bool(QIODevice &)> &bo
     ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
     if (!ok)
         ::unlink(temporary.constData());
+    releaseTemporary(slot);
     return ok;
+}
+
+void removeTemporariesOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = removeTemporariesAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+bool replaceableBySave(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    // Nothing there, or a link to nothing that stat can reach: the save itself finds out.
+    if (::lstat(name.constData(), &info) != 0)
+        return true;
+    if (!S_ISLNK(info.st_mode))
+        return S_ISREG(info.st_mode);
+    return ::stat(name.constData(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode);
 }
 
 bool writeBytesSafely(const QString &path, const QByteArray &bytes)

@@ -21,9 +21,24 @@ class QIODevice;
 // is never written (a link planted in a shared folder cannot redirect a save). An existing regular
 // file keeps its permission bits; a new one gets 0666 less the umask.
 //
-// False when the folder cannot be written, PATH is a folder, the body returns false or any byte
-// did not reach the file. Any thread; two saves to one PATH at once leave one of them whole.
+// False when the folder cannot be written, PATH is not replaceable (see replaceableBySave), the
+// body returns false or any byte did not reach the file. An exception from the body (std::bad_alloc)
+// removes the temporary file and goes on to the caller. Any thread; two saves to one PATH at once
+// leave one of them whole.
 bool writeSafely(const QString &path, const std::function<bool(QIODevice &)> &body);
+
+// Whether a save may put a new file at PATH: nothing is there (that stat can reach), a regular
+// file, or a symbolic link to a regular file, a folder or nothing (the link is replaced). Not a
+// folder, device, FIFO or socket, nor a link to a device, FIFO or socket: what is written there
+// is meant to go through it (a terminal, a pipe, /dev/null), and a save would put a regular file
+// in its place.
+bool replaceableBySave(const QString &path);
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of the saves under way, then end
+// the process by that same signal, as it would have ended without this (its exit status tells
+// of the signal). For a program without a window; called once, early, on the main thread.
+// SIGKILL cannot be caught: a save it interrupts leaves its temporary file.
+void removeTemporariesOnSignals();
 
 // The same for bytes already in memory.
 bool writeBytesSafely(const QString &path, const QByteArray &bytes);

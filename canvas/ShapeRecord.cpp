@@ -1,5 +1,9 @@
 #include "canvas/ShapeRecord.h"
 
+// A picture holds hundreds of thousands of records: the origin stamp may cost each one 8 bytes on
+// x86-64 (80 before it), no more.
+static_assert(sizeof(void *) != 8 || sizeof(ShapeRecord) <= 88, "a shape record grew");
+
 int ShapeRecord::geometrySize(int kind)
 {
     switch (kind) {

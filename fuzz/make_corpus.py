@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the fuzzer's seed corpus: a few tiny WAV files, readable and not."""
+"""Writes the fuzzers' seed corpus: a few tiny WAV files, readable and not, and tiny files of other
+sound formats (written by the ffmpeg tool) with crafted damage."""
 import os
 import struct
+import subprocess
 import sys
+import tempfile
 
 
 def chunk(cid, body, size=None):
@@ -60,10 +63,69 @@ def seeds():
     }
 
 
+def ffmpeg(source, *arguments):
+    """The bytes ffmpeg writes for a lavfi source with the given output arguments."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, 'out')
+        subprocess.run(['ffmpeg', '-hide_banner', '-loglevel', 'error', '-nostdin', '-y', '-f', 'lavfi', '-i', source,
+                        *arguments, out], check=True)
+        with open(out, 'rb') as f:
+            return f.read()
+
+
+def flac_streaminfo(channels, bits, rate, total, max_block=65535):
+    """A FLAC stream header alone: STREAMINFO with the given fields, no frames."""
+    packed = (rate << 44) | ((channels - 1) << 41) | ((bits - 1) << 36) | total
+    body = struct.pack('>HH', 16, max_block) + bytes(6) + packed.to_bytes(8, 'big') + bytes(16)
+    return b'fLaC' + bytes([0x80]) + len(body).to_bytes(3, 'big') + body
+
+
+def without_padding(flac):
+    """The FLAC stream without its PADDING metadata blocks (ffmpeg leaves 8 KiB of them)."""
+    blocks, pos = [], 4
+    while True:
+        kind, length = flac[pos] & 0x7F, int.from_bytes(flac[pos + 1:pos + 4], 'big')
+        last = flac[pos] & 0x80
+        if kind != 1:
+            blocks.append(bytearray(flac[pos:pos + 4 + length]))
+        pos += 4 + length
+        if last:
+            break
+    for block in blocks:
+        block[0] &= 0x7F
+    blocks[-1][0] |= 0x80
+    return b'fLaC' + b''.join(blocks) + flac[pos:]
+
+
+def encoded_seeds():
+    """Other formats, a tenth of a second at 8000 Hz each, whole and damaged."""
+    tone = 'sine=frequency=440:sample_rate=8000:duration=0.1'
+    mp3 = ffmpeg(tone, '-c:a', 'libmp3lame', '-b:a', '8k', '-f', 'mp3')
+    flac = without_padding(ffmpeg(tone, '-c:a', 'flac', '-f', 'flac'))
+    scrambled = bytearray(mp3)
+    for i in range(len(mp3) // 2, min(len(mp3), len(mp3) // 2 + 64)):
+        scrambled[i] = (i * 37) & 0xFF
+    return {
+        'tiny.mp3': mp3,
+        'tiny_scrambled.mp3': bytes(scrambled),
+        'tiny_cut.mp3': mp3[:len(mp3) // 2],
+        'tiny.flac': flac,
+        'tiny_cut.flac': flac[:len(flac) - 7],
+        'tiny.opus': ffmpeg(tone, '-c:a', 'libopus', '-f', 'opus'),
+        'tiny_adts.aac': ffmpeg(tone, '-c:a', 'aac', '-b:a', '16k', '-f', 'adts'),
+        'tiny_alac.m4a': ffmpeg(tone, '-c:a', 'alac', '-f', 'ipod'),
+        'tiny_extensible24.wav': ffmpeg(tone, '-c:a', 'pcm_s24le', '-f', 'wav'),
+        'tiny.aiff': ffmpeg(tone, '-c:a', 'pcm_s16be', '-f', 'aiff'),
+        # Crafted stream headers: sizes far beyond what the file holds.
+        'flac_8ch_32bit_no_frames.flac': flac_streaminfo(8, 32, 655350, 2 ** 36 - 1),
+        'flac_streaminfo_then_junk.flac': flac_streaminfo(2, 24, 44100, 1000) + bytes(range(256)) * 4,
+    }
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), 'corpus')
     os.makedirs(out, exist_ok=True)
-    for name, data in seeds().items():
+    for name, data in {**seeds(), **encoded_seeds()}.items():
         with open(os.path.join(out, name), 'wb') as f:
             f.write(data)
 

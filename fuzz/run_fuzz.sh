@@ -25,13 +25,15 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
   -DSONOQUILL_BUILD_FUZZ=ON -DSONOQUILL_BUILD_TESTS=OFF -DSONOQUILL_BUILD_BENCH=OFF > /dev/null
-cmake --build "$build" -j"$(nproc)" --target wav_reader_fuzzer analysis_fuzzer
+cmake --build "$build" -j"$(nproc)" --target wav_reader_fuzzer analysis_fuzzer audio_decoder_fuzzer
 
 # -rss_limit_mb also caps single allocations (unless -malloc_limit_mb says otherwise), so a size
 # field trusted too far shows up as a crash. The analysis runs with less: a buffer sized from the
-# header instead of from the data is what it is there to catch.
-declare -A limits=([wav_reader_fuzzer]="-rss_limit_mb=1024" [analysis_fuzzer]="-rss_limit_mb=512 -malloc_limit_mb=64")
-for target in wav_reader_fuzzer analysis_fuzzer; do
+# header instead of from the data is what it is there to catch. The decoder gets the same bound: a
+# few kilobytes of input must not make FFmpeg's demuxers and decoders ask for more.
+declare -A limits=([wav_reader_fuzzer]="-rss_limit_mb=1024" [analysis_fuzzer]="-rss_limit_mb=512 -malloc_limit_mb=64"
+                   [audio_decoder_fuzzer]="-rss_limit_mb=512 -malloc_limit_mb=64")
+for target in wav_reader_fuzzer analysis_fuzzer audio_decoder_fuzzer; do
   mkdir -p "$build/corpus-$target" "$build/artifacts"
   rm -f "$build/artifacts/$target-"*
   echo "run_fuzz.sh: $target for $seconds s"

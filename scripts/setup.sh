@@ -20,10 +20,17 @@ done
 packages=(
   # build
   cmake make g++ pkg-config git
+  # build: a compiler cache, so rebuilding a tree or a fresh clone recompiles only what changed
+  ccache
   qtbase5-dev qtbase5-dev-tools portaudio19-dev libfftw3-dev
-  # build: SVG pictures (QSvgGenerator), the scalable application icon that tools/make_icons
-  # writes, and reading SVG back in tests (QSvgRenderer)
+  # recording: the sound server's inputs and the sound it plays (output monitors), listed and
+  # captured through libpulse
+  libpulse-dev
+  # build: the scalable application icon that tools/make_icons writes, and reading SVG back in
+  # tests (QSvgRenderer)
   libqt5svg5-dev
+  # build: zlib, to read the compressed text of a PNG picture's recipe without libpng
+  zlib1g-dev
   # video export: FFmpeg's libraries (Debian's carry libx264, libvpx and libopus)
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   # build: SHA-256 of the inputs for recipes (libcrypto, which uses the CPU's SHA instructions)
@@ -44,6 +51,9 @@ packages=(
   strace
   # benchmarks: the numpy peer script the file analysis is compared with
   python3-numpy
+  # tests: the ffmpeg tool writes the MP3, FLAC, AAC, Opus, ... fixtures and the WAVs a user
+  # converting by hand would get, which the renderer's decoding must match
+  ffmpeg
 )
 
 missing=()
@@ -67,6 +77,7 @@ fi
 
 if [ "$build" -eq 1 ]; then
   jobs="$(nproc)"
+  export CCACHE_BASEDIR="$repo"
   cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build "$repo/build" -j"$jobs"
 fi

@@ -14,6 +14,8 @@ set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo" || exit 1
 jobs="${SONOQUILL_TEST_JOBS:-$(nproc)}"
+# Paths below the repository are hashed relative to it, so another clone reuses the compiler cache.
+export CCACHE_BASEDIR="$repo"
 
 quick=0
 for arg in "$@"; do

@@ -181,17 +181,12 @@ bool hashInTurn(SharedAnalysis &shared, qint64 j, const std::uint8_t *bytes, qin
 }
 
 // One thread's part: takes the next chunk not yet taken until none is left.
-void analyseShare(SharedAnalysis &shared)
+void analyseChunks(SharedAnalysis &shared)
 {
     const WavHeader &h = shared.header;
     const qint64 chunkBytes = static_cast<qint64>(shared.n) * h.blockAlign();
-    std::unique_ptr<std::uint8_t[]> raw;
-    try {
-        raw.reset(new std::uint8_t[static_cast<size_t>(chunkBytes)]); // read into at once: no zero-fill
-    } catch (const std::bad_alloc &) {
-        endShares(shared, shared.failed);
-        return;
-    }
+    // Read into at once: no zero-fill.
+    const std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[static_cast<size_t>(chunkBytes)]);
     FftAnalyser analyser;
     Spectrum spectrum;
     const ChannelFill fill = [&](int c, double *out) {
@@ -214,6 +209,16 @@ void analyseShare(SharedAnalysis &shared)
         shared.SpectList[static_cast<size_t>(j)] = e.level;
         if (shared.hash && !hashInTurn(shared, j, raw.get(), chunkBytes))
             return;
+    }
+}
+
+// The same on a thread of its own: memory that runs out fails the analysis, never the program.
+void analyseShare(SharedAnalysis &shared)
+{
+    try {
+        analyseChunks(shared);
+    } catch (const std::bad_alloc &) {
+        endShares(shared, shared.failed);
     }
 }
 
@@ -251,6 +256,8 @@ AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist,
     SharedAnalysis shared{file.handle(), *header, n, chunks, abandon, freqlist, SpectList, hash ? &*hash : nullptr};
     std::vector<std::thread> helpers;
     const qint64 count = std::min<qint64>(std::max(threads, 1), chunks);
+    // Room for every helper first: a vector growing past a running thread would end the program.
+    helpers.reserve(static_cast<size_t>(count));
     for (qint64 t = 1; t < count; ++t) {
         try {
             helpers.emplace_back(analyseShare, std::ref(shared));

@@ -4,26 +4,22 @@ std::optional<QString> DevicePlayback::open(const QString &filePath, int chunkSi
 {
     path = filePath;
     frames = chunkSize;
-    if (!reader.open(path))
-        return QStringLiteral("The file %1 could not be loaded.").arg(path);
-    session.emplace();
-    if (!session->ok() || !output.openOutput(reader.channels(), reader.sampleWidth(), reader.sampleRate()))
-        return QStringLiteral("The file %1 could not be played: %2.")
-            .arg(path, session->ok() ? output.errorText() : QStringLiteral("no sound system"));
-    block = reader.readFrames(frames);
+    if (const std::optional<QString> failure = device.open(path))
+        return failure;
+    block = device.reader.readFrames(frames);
     return std::nullopt;
 }
 
 bool DevicePlayback::play(bool lastChunk, const std::atomic<bool> &closing, QString &failure)
 {
-    if (!output.write(block, closing)) {
+    if (!device.output.write(block, closing)) {
         if (!closing)
-            failure = QStringLiteral("The file %1 could not be played: %2.").arg(path, output.errorText());
+            failure = cannotPlayMessage(path, device.output.errorText());
         return false;
     }
-    block = reader.readFrames(frames);
-    if (!lastChunk && block.size() != frames * reader.blockAlign()) {
-        failure = QStringLiteral("The file %1 could not be loaded.").arg(path);
+    block = device.reader.readFrames(frames);
+    if (!lastChunk && block.size() != frames * device.reader.blockAlign()) {
+        failure = cannotLoadMessage(path);
         return false;
     }
     return true;
@@ -31,6 +27,6 @@ bool DevicePlayback::play(bool lastChunk, const std::atomic<bool> &closing, QStr
 
 void DevicePlayback::finish(bool abort)
 {
-    output.finish(abort);
-    reader.close();
+    device.output.finish(abort);
+    device.reader.close();
 }

@@ -7,7 +7,7 @@
 
 // Plays a file run's chunks as they are drawn, so that the drawing keeps pace with the sound. The
 // run calls it on its worker only: open before the analysis, play after each chunk drawn, finish
-// at the end. The sound devices live behind this, out of the core's sight.
+// at the end. The sound devices live behind this (DevicePlayback), out of the core's sight.
 class FilePlayback {
 public:
     virtual ~FilePlayback() = default;
@@ -22,3 +22,8 @@ public:
     // Output underflows during the run.
     virtual int underflows() const = 0;
 };
+
+// "The file PATH could not be loaded."
+QString cannotLoadMessage(const QString &path);
+// "The file PATH could not be played: REASON."
+QString cannotPlayMessage(const QString &path, const QString &reason);

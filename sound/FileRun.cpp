@@ -1,6 +1,9 @@
 #include "sound/FileRun.h"
 
 #include "sound/ChunkAnalysis.h"
+#include "sound/SoundSource.h"
+
+#include <optional>
 
 namespace {
 
@@ -40,17 +43,21 @@ void FileRun::dotheplay()
     auto freqlist = std::make_shared<FrequencyList>();
     auto SpectList = std::make_shared<std::vector<double>>();
     QByteArray sha256;
-    // The analysis streams the file on both cores. A stopped run draws nothing, so its analysis
-    // may be abandoned.
-    const AnalysisOutcome outcome =
-        analyseFile(path, chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads, &sha256);
-    if (outcome == AnalysisOutcome::Done) {
+    // The analysis streams the file on both cores (a WAV file's read also hashes it). A stopped run
+    // draws nothing, so its analysis may be abandoned.
+    const SoundAnalysis analysis =
+        analyseSoundFile(path, chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads, &sha256);
+    if (analysis.outcome == AnalysisOutcome::Done) {
         hashPromise.set_value(sha256);
         hashSet = true;
     }
-    if (outcome == AnalysisOutcome::Unreadable)
-        fail(QStringLiteral("The file %1 could not be loaded.").arg(path));
-    if (outcome != AnalysisOutcome::Done || stopRequested()) {
+    // The window's runs take WAV files it has checked, so the one message it shows for a file that
+    // cannot be read serves here too, whether the playback or the analysis meets it first.
+    if (analysis.outcome == AnalysisOutcome::Unreadable)
+        fail(cannotLoadMessage(path));
+    if (analysis.damagedAt)
+        warn(damageWarning(path, *analysis.damagedAt));
+    if (analysis.outcome != AnalysisOutcome::Done || stopRequested()) {
         if (playback)
             playback->finish(closing);
         return;

@@ -12,8 +12,10 @@
 #include <memory>
 #include <vector>
 
-// A file run: analyses the whole WAV file (streamed from the file on two threads, which also hash
-// it), then hands it to its sink chunk by chunk, silently or paced by its playback.
+// A file run: analyses the whole sound file (a WAV file streamed from the file on two threads,
+// which also hash it; any other format decoded beside the analysis and hashed after it, see
+// analyseSoundFile), then hands it to its sink chunk by chunk, silently or paced by its playback
+// (WAV files only).
 class FileRun : public SoundWorker {
 public:
     struct Parameters {

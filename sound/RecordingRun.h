@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/ChunkSink.h"
+#include "sound/RecordingSpool.h"
 #include "sound/SoundWorker.h"
 
 #include <QByteArray>
@@ -8,8 +9,9 @@
 #include <functional>
 #include <memory>
 
-// A recording: reads blocks of 16-bit stereo audio at 44100 Hz from the default input device until
-// stopped, hands each block's entry to its sink at once (unless the entry is 0, 0) and keeps every block.
+// A recording: reads blocks of 16-bit stereo audio at 44100 Hz from its input until stopped, hands
+// each block's entry to its sink at once (unless the entry is 0, 0) and keeps every block in a
+// spool on disk.
 class RecordingRun : public SoundWorker {
 public:
     static constexpr int channels = 2;
@@ -17,9 +19,17 @@ public:
 
     struct Parameters {
         int chunkSize = 16384; // frames
+        // The sound server's source to record (a capture device or an output's monitor); empty:
+        // the default input device through PortAudio.
+        QByteArray source;
+        // Called on the worker when `source` does not exist or went away; must only post work to
+        // the GUI thread.
+        std::function<void()> sourceGone;
     };
-    // Called on the worker at its end with all captured blocks joined, and the run's frequency entries.
-    using RecordedHook = std::function<void(const QByteArray &recording, std::shared_ptr<const FrequencyList>)>;
+    // Called on the worker at its end with every captured block, in order, and the run's frequency
+    // entries; the spool is only read from then on.
+    using RecordedHook =
+        std::function<void(std::shared_ptr<const RecordingSpool> recording, std::shared_ptr<const FrequencyList>)>;
 
     RecordingRun(Parameters parameters, ChunkSink sink, std::shared_ptr<std::atomic<bool>> stopFlag, Hooks hooks,
                  RecordedHook recorded);
@@ -27,10 +37,11 @@ public:
     int overflows() const { return overflowCount; }
 
 protected:
-    void run() override { dotherecord(); }
+    void run() override;
 
 private:
-    void dotherecord();
+    template <typename Input>
+    void record(Input &input);
 
     const Parameters params;
     const ChunkSink sink;

@@ -63,3 +63,9 @@ void SoundWorker::fail(const QString &message) const
     if (hooks.failed)
         hooks.failed(message);
 }
+
+void SoundWorker::warn(const QString &message) const
+{
+    if (hooks.warned)
+        hooks.warned(message);
+}

@@ -17,6 +17,7 @@ public:
         // Called on the worker; must only post work to the GUI thread.
         std::function<void()> requestRepaint;
         std::function<void(const QString &message)> failed;
+        std::function<void(const QString &message)> warned; // a note on a run that goes on
         std::function<void()> finished; // the very last call of the worker
     };
 
@@ -38,6 +39,7 @@ protected:
     bool stopRequested() const { return *stop; }
     void requestRepaint() const;
     void fail(const QString &message) const;
+    void warn(const QString &message) const;
 
     // Set by the stop commands and by a shutdown.
     const std::shared_ptr<std::atomic<bool>> stop;

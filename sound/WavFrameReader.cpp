@@ -29,10 +29,15 @@ void WavFrameReader::close()
 
 bool WavFrameReader::rewind()
 {
-    if (!m_file.isOpen())
+    return seekFrame(0);
+}
+
+bool WavFrameReader::seekFrame(qint64 frame)
+{
+    if (!m_file.isOpen() || frame < 0 || frame > m_header.frames)
         return false;
-    m_position = 0;
-    return m_file.seek(m_header.dataOffset);
+    m_position = frame;
+    return m_file.seek(m_header.dataOffset + frame * m_header.blockAlign());
 }
 
 QByteArray WavFrameReader::readFrames(qint64 n)

@@ -34,6 +34,9 @@ public:
     QByteArray readFrames(qint64 n);
     // Goes back to the first frame; false when no file is open.
     bool rewind();
+    // Goes to frame `frame` (0 to frameCount(); later reads start there); false when no file is open
+    // or the frame lies outside the data.
+    bool seekFrame(qint64 frame);
 
 private:
     QFile m_file;

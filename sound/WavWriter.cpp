@@ -20,17 +20,14 @@ void put32(char *p, quint32 v) { qToLittleEndian<quint32>(v, p); }
 
 } // namespace
 
-bool writeWav16(const QString &path, int channels, int sampleRate, const QByteArray &frames)
+std::optional<QByteArray> canonicalWavHeader(int channels, int sampleWidth, int sampleRate, qint64 dataSize)
 {
-    const qint64 blockAlign = static_cast<qint64>(channels) * kBytesPerSample;
-    if (channels < 1 || blockAlign > std::numeric_limits<quint16>::max() || sampleRate < 1 ||
-        frames.size() % blockAlign != 0)
-        return false;
-    const qint64 dataSize = frames.size();
+    const qint64 blockAlign = static_cast<qint64>(channels) * sampleWidth;
     const qint64 byteRate = static_cast<qint64>(sampleRate) * blockAlign;
-    if (byteRate > std::numeric_limits<quint32>::max() ||
+    if (channels < 1 || sampleWidth < 1 || sampleWidth > 4 || blockAlign > std::numeric_limits<quint16>::max() ||
+        sampleRate < 1 || dataSize < 0 || dataSize % blockAlign != 0 || byteRate > std::numeric_limits<quint32>::max() ||
         dataSize + kHeaderSize - 8 > std::numeric_limits<quint32>::max())
-        return false;
+        return std::nullopt;
 
     std::array<char, kHeaderSize> header{};
     char *h = header.data();
@@ -44,19 +41,39 @@ bool writeWav16(const QString &path, int channels, int sampleRate, const QByteAr
     put32(h + 24, static_cast<quint32>(sampleRate));
     put32(h + 28, static_cast<quint32>(byteRate));
     put16(h + 32, static_cast<quint16>(blockAlign));
-    put16(h + 34, 16);
+    put16(h + 34, static_cast<quint16>(8 * sampleWidth));
     std::copy_n("data", 4, h + 36);
     put32(h + 40, static_cast<quint32>(dataSize));
+    return QByteArray(h, kHeaderSize);
+}
 
-    // Little-endian on disk: the samples go as they are on a little-endian machine.
-#if Q_BYTE_ORDER == Q_BIG_ENDIAN
-    QByteArray body(frames);
-    for (int i = 0; i + 1 < body.size(); i += 2)
-        std::swap(body[i], body[i + 1]);
-#else
-    const QByteArray &body = frames;
-#endif
+bool writeWav16(const QString &path, int channels, int sampleRate, qint64 dataSize, const FramePieces &pieces)
+{
+    const std::optional<QByteArray> header = canonicalWavHeader(channels, kBytesPerSample, sampleRate, dataSize);
+    if (!header)
+        return false;
+
     return writeSafely(path, [&](QIODevice &device) {
-        return device.write(header.data(), kHeaderSize) == kHeaderSize && device.write(body) == body.size();
+        qint64 written = 0;
+        const auto writePiece = [&](const QByteArray &piece) {
+            // Little-endian on disk: the samples go as they are on a little-endian machine. A piece
+            // holds whole samples, as every piece holds whole frames.
+#if Q_BYTE_ORDER == Q_BIG_ENDIAN
+            QByteArray body(piece);
+            for (int i = 0; i + 1 < body.size(); i += 2)
+                std::swap(body[i], body[i + 1]);
+#else
+            const QByteArray &body = piece;
+#endif
+            written += body.size();
+            return written <= dataSize && device.write(body) == body.size();
+        };
+        return device.write(*header) == header->size() && pieces(writePiece) && written == dataSize;
     });
+}
+
+bool writeWav16(const QString &path, int channels, int sampleRate, const QByteArray &frames)
+{
+    return writeWav16(path, channels, sampleRate, frames.size(),
+                      [&frames](const auto &take) { return frames.isEmpty() || take(frames); });
 }

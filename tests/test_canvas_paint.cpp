@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <limits>
+
 using PictureProbe::at;
 using PictureProbe::colourBounds;
 using PictureProbe::countColour;
@@ -64,6 +66,8 @@ private slots:
     void unknownKindIsSkipped();
     void laterRecordsPaintOverEarlierOnes();
     void borderCoversShapesAtTheEdge();
+    void shapesReachingFarOffThePicture_data();
+    void shapesReachingFarOffThePicture();
 };
 
 void TestCanvasPaint::transform_data()
@@ -399,6 +403,39 @@ void TestCanvasPaint::borderCoversShapesAtTheEdge()
     QVERIFY(allOf(image, QRect(0, 0, 1, 400), black));
     QVERIFY(allOf(image, QRect(799, 0, 1, 400), black));
     QVERIFY(allOf(image, QRect(1, 1, 798, 398), red));
+}
+
+
+void TestCanvasPaint::shapesReachingFarOffThePicture_data()
+{
+    QTest::addColumn<double>("far"); // world units from the middle to the shape's far ends
+    QTest::addColumn<QString>("shape"); // line: through the middle row; rectangle: over everything;
+                                        // circle: a small one far off, seen nowhere
+    for (const double far : {1e6, 1e12, 1e300, std::numeric_limits<double>::max()})
+        for (const char *shape : {"line", "rectangle", "circle"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 to %2").arg(QLatin1String(shape)).arg(far))) << far << shape;
+}
+
+// A shape whose ends lie far beyond any pixel column still covers what lies between them on the
+// picture: its ends are held at a far pixel, not wrapped or turned to nonsense.
+void TestCanvasPaint::shapesReachingFarOffThePicture()
+{
+    QFETCH(double, far);
+    QFETCH(QString, shape);
+    RenderList rl;
+    if (shape == QLatin1String("line"))
+        rl.add(PaintBrush::makeLine(-far, 0, far, 0, red));
+    else if (shape == QLatin1String("rectangle"))
+        rl.add(PaintBrush::makeRectangle(-far, far, far, -far, true, red));
+    else
+        rl.add(PaintBrush::makeCircle(far, -far, 0.01, true, red));
+    const QImage image = renderCanvas(rl, QSize(80, 40));
+
+    // Inside the border: the middle row, every pixel, or none.
+    if (shape == QLatin1String("circle"))
+        QCOMPARE(countColour(image, red), 0);
+    else
+        QVERIFY(allOf(image, shape == QLatin1String("line") ? QRect(1, 20, 78, 1) : QRect(1, 1, 78, 38), red));
 }
 
 QTEST_MAIN(TestCanvasPaint)

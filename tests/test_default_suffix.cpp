@@ -3,6 +3,7 @@
 
 #include "app/Sonoquill.h"
 #include "support/DialogReplies.h"
+#include "support/SpoolBytes.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -65,7 +66,8 @@ void DefaultSuffixTest::bareNamesGetTheDefaultSuffix()
     Sonoquill window;
     window.resize(320, 240);
     const QByteArray frames(4 * 1000, '\x11');
-    window.fullrecording = frames;
+    window.fullrecording = spoolOf(frames);
+    QVERIFY(window.fullrecording);
 
     DialogReplies replies([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);

@@ -3,6 +3,7 @@
 // input hash, and failures that keep the old file.
 #include "app/ExportPictureDialog.h"
 #include "app/PictureExportCommand.h"
+#include "app/SaveDialogs.h"
 #include "app/Sonoquill.h"
 #include "brush/PaintBrush.h"
 #include "canvas/ObjectListViewer.h"
@@ -52,6 +53,41 @@ QByteArray contentsOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What Export Picture's dialogs showed: the settings dialog's choices, the file dialog's folder
+// and the path its suggested name stands for.
+struct ExportSeen {
+    ExportPictureChoices choices;
+    QSize size;
+    QString folder;
+    QString suggested;
+};
+
+// Answers Export Picture's settings dialog with `choose` and its file dialog with `name` in
+// `folder` (cancelling it when name is empty), recording what they showed.
+std::function<void(QWidget *)> pictureAnswers(ExportSeen &seen, std::function<void(ExportPictureDialog &)> choose,
+                                              const QString &folder, const QString &name)
+{
+    return [&seen, choose, folder, name](QWidget *modal) {
+        if (auto *settings = qobject_cast<ExportPictureDialog *>(modal)) {
+            seen.choices = settings->choices();
+            seen.size = settings->view().size;
+            if (choose)
+                choose(*settings);
+            settings->accept();
+        } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            seen.folder = files->directory().absolutePath();
+            seen.suggested = files->selectedFiles().value(0);
+            if (name.isEmpty()) {
+                files->reject();
+                return;
+            }
+            files->setDirectory(folder);
+            files->selectFile(name);
+            static_cast<QDialog *>(files)->accept();
+        }
+    };
+}
+
 } // namespace
 
 class TestExportWindow : public QObject {
@@ -65,6 +101,13 @@ private slots:
     void initTestCase();
     void menuPlacement();
     void dialogDefaultsAndScales();
+    void typedSides_data();
+    void typedSides();
+    void dialogTabOrder();
+    void choicesKeptWithinRun();
+    void saveDialogStarts_data();
+    void saveDialogStarts();
+    void fileDialogFollowsLoadedFileAndLastFolder();
     void commandWritesChosenFile();
     void windowRecipeRepaints_data();
     void windowRecipeRepaints();
@@ -92,11 +135,12 @@ void TestExportWindow::menuPlacement()
         if (menu->text() == QLatin1String("&Image"))
             image = menu->menu();
     QVERIFY(image);
-    // Only the new commands follow it: Export Picture, then Export Video.
+    // Only the new commands follow it: Export Picture, then Export Video, then Full Screen.
     const QList<QAction *> items = image->actions();
     const int exportAt = items.indexOf(window.exportPicture_act);
     QVERIFY(items.indexOf(window.resetCenterZoom_act) < exportAt);
-    QCOMPARE(items.mid(exportAt), (QList<QAction *>{window.exportPicture_act, window.exportVideo_act}));
+    QCOMPARE(items.mid(exportAt),
+             (QList<QAction *>{window.exportPicture_act, window.exportVideo_act, window.fullScreen_act}));
     QCOMPARE(window.exportPicture_act->text(), QStringLiteral("&Export Picture..."));
 }
 
@@ -129,6 +173,179 @@ void TestExportWindow::dialogDefaultsAndScales()
         QCOMPARE(dialog.transparentBox->isEnabled(), info.transparency);
         QCOMPARE(dialog.view().transparent, info.transparency);
     }
+}
+
+// A side typed in makes the size "custom" and, unless unlinked, sets the other side in the
+// canvas's proportion (640x360), within the picture's limits.
+void TestExportWindow::typedSides_data()
+{
+    QTest::addColumn<bool>("typeWidth");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("keepProportion");
+    QTest::addColumn<QSize>("expected");
+
+    QTest::newRow("width, linked") << true << "1000" << true << QSize(1000, 563);
+    QTest::newRow("height, linked") << false << "720" << true << QSize(1280, 720);
+    QTest::newRow("width, unlinked") << true << "1000" << false << QSize(1000, 360);
+    QTest::newRow("height, unlinked") << false << "99" << false << QSize(640, 99);
+    QTest::newRow("height past the limit for the width") << false << "40000" << true << QSize(65535, 40000);
+    QTest::newRow("a single pixel") << true << "1" << true << QSize(1, 1);
+}
+
+void TestExportWindow::typedSides()
+{
+    QFETCH(bool, typeWidth);
+    QFETCH(QString, typed);
+    QFETCH(bool, keepProportion);
+    QFETCH(QSize, expected);
+
+    ExportPictureDialog dialog(nullptr, QSize(640, 360), 1.0, QPointF(), QColor(Qt::white));
+    QCOMPARE(dialog.keepProportionBox->isChecked(), true);
+    dialog.keepProportionBox->setChecked(keepProportion);
+    QSpinBox *side = typeWidth ? dialog.widthBox : dialog.heightBox;
+    side->selectAll();
+    QTest::keyClicks(side, typed);
+    QCOMPARE(dialog.view().size, expected);
+    QCOMPARE(dialog.scaleBox->currentText(), QStringLiteral("custom"));
+    QCOMPARE(dialog.choices().scale, 0);
+    QCOMPARE(dialog.choices().typedSize, expected);
+
+    // Linked again, the height follows the width in the canvas's proportion; a scale chosen again
+    // is exact.
+    if (!keepProportion) {
+        dialog.keepProportionBox->setChecked(true);
+        QCOMPARE(dialog.view().size, QSize(expected.width(), qRound(expected.width() * 360 / 640.0)));
+    }
+    dialog.scaleBox->setCurrentIndex(dialog.scaleBox->findText(QStringLiteral("x2")));
+    QCOMPARE(dialog.view().size, QSize(1280, 720));
+    QCOMPARE(dialog.choices().scale, 2);
+}
+
+// Tab visits the fields as they read: format, size, its links, background, zoom, centre.
+void TestExportWindow::dialogTabOrder()
+{
+    ExportPictureDialog dialog(nullptr, QSize(640, 360), 1.0, QPointF(), QColor(Qt::white));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.formatBox->setFocus(Qt::TabFocusReason);
+    const QList<QWidget *> expected{dialog.widthBox,      dialog.heightBox,      dialog.scaleBox,
+                                    dialog.keepProportionBox, dialog.transparentBox, dialog.zoomBox,
+                                    dialog.centerXBox,    dialog.centerYBox};
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+// The dialog opens with the choices accepted last in the window (scales against the canvas's
+// size at the time), zoom and centre from the canvas; a new window starts afresh.
+void TestExportWindow::choicesKeptWithinRun()
+{
+    Sonoquill window;
+    window.canvas->setFixedSize(300, 200);
+    ExportSeen seen;
+    DialogReplies replies(pictureAnswers(seen, [](ExportPictureDialog &dialog) {
+        dialog.formatBox->setCurrentIndex(dialog.formatBox->findText(QStringLiteral("SVG")));
+        dialog.scaleBox->setCurrentIndex(dialog.scaleBox->findText(QStringLiteral("x4")));
+        dialog.transparentBox->setChecked(true);
+        dialog.zoomBox->setValue(3);
+    }, QString(), QString()));
+    window.exportPicture_act->trigger();
+    QCOMPARE(seen.choices.format, PictureFormat::Png);
+    QCOMPARE(seen.choices.scale, 1);
+
+    window.canvas->setFixedSize(320, 200);
+    replies.answerWith(pictureAnswers(seen, [](ExportPictureDialog &dialog) {
+        QCOMPARE(dialog.zoomBox->value(), 1.0);
+        dialog.keepProportionBox->setChecked(false);
+        dialog.widthBox->setValue(777);
+    }, QString(), QString()));
+    window.exportPicture_act->trigger();
+    QCOMPARE(seen.choices.format, PictureFormat::Svg);
+    QCOMPARE(seen.choices.scale, 4);
+    QCOMPARE(seen.size, QSize(1280, 800));
+    QVERIFY(seen.choices.transparent);
+    QVERIFY(seen.choices.keepProportion);
+
+    replies.answerWith(pictureAnswers(seen, {}, QString(), QString()));
+    window.exportPicture_act->trigger();
+    QCOMPARE(seen.choices.scale, 0);
+    QCOMPARE(seen.size, QSize(777, 800));
+    QVERIFY(!seen.choices.keepProportion);
+    QCOMPARE(replies.leftOpen, 0);
+
+    Sonoquill fresh;
+    fresh.canvas->setFixedSize(300, 200);
+    fresh.exportPicture_act->trigger();
+    QCOMPARE(seen.choices.format, PictureFormat::Png);
+    QCOMPARE(seen.size, QSize(300, 200));
+}
+
+void TestExportWindow::saveDialogStarts_data()
+{
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("lastFolder");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("expectedFolder");
+    QTest::addColumn<QString>("expectedName");
+
+    const QString folder = m_dir.path();
+    const QString loaded = folder + QStringLiteral("/music/song.wav");
+    QTest::newRow("nothing loaded or saved") << "" << "" << "png" << "" << "";
+    QTest::newRow("the loaded file's folder and name") << loaded << "" << "png" << folder + "/music" << "song.png";
+    QTest::newRow("the folder saved into wins") << loaded << folder << "mp4" << folder << "song.mp4";
+    QTest::newRow("a folder saved into that has gone") << loaded << folder + "/gone" << "jpg" << folder + "/music"
+                                                       << "song.jpg";
+    QTest::newRow("only the last suffix goes") << folder + "/live.take.WAV" << "" << "svg" << folder
+                                               << "live.take.svg";
+    QTest::newRow("nothing loaded, a folder saved into") << "" << folder << "pdf" << folder << "";
+    QTest::newRow("a relative path") << "song.wav" << "" << "png" << QDir::currentPath() << "song.png";
+}
+
+void TestExportWindow::saveDialogStarts()
+{
+    QFETCH(QString, loaded);
+    QFETCH(QString, lastFolder);
+    QFETCH(QString, suffix);
+    QFETCH(QString, expectedFolder);
+    QFETCH(QString, expectedName);
+    const SaveDialogStart start = saveDialogStart(loaded, lastFolder, suffix);
+    QCOMPARE(start.folder, expectedFolder);
+    QCOMPARE(start.name, expectedName);
+}
+
+// The file dialog opens in the loaded file's folder with its name and the format's suffix, then
+// in the folder exported to last; each export says where the picture went.
+void TestExportWindow::fileDialogFollowsLoadedFileAndLastFolder()
+{
+    Sonoquill window;
+    window.canvas->setFixedSize(200, 100);
+    window.rl.add(PaintBrush::makeCircle(0, 0, 0.5, true, QColor(0, 0, 200)));
+    window.loadedFilename = m_short;
+    const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+
+    ExportSeen seen;
+    DialogReplies replies(pictureAnswers(seen, {}, elsewhere, QStringLiteral("first")));
+    window.exportPicture_act->trigger();
+    QCOMPARE(seen.folder, m_dir.path());
+    QCOMPARE(seen.suggested, m_dir.filePath(QStringLiteral("short.png")));
+    const QString first = QDir(elsewhere).filePath(QStringLiteral("first.png"));
+    QVERIFY(QFileInfo::exists(first));
+    QCOMPARE(openNotices(window), QStringList{QStringLiteral("Export Picture|Saved as ") + first});
+    closeNotices(window);
+
+    replies.answerWith(pictureAnswers(seen, [](ExportPictureDialog &dialog) {
+        dialog.formatBox->setCurrentIndex(dialog.formatBox->findText(QStringLiteral("JPEG")));
+    }, QString(), QString()));
+    window.exportPicture_act->trigger();
+    QCOMPARE(seen.folder, elsewhere);
+    QCOMPARE(seen.suggested, QDir(elsewhere).filePath(QStringLiteral("short.jpg")));
+    QCOMPARE(window.lastSaveFolder, elsewhere);
+    // A cancelled file dialog says nothing.
+    QCOMPARE(openNotices(window), QStringList());
+    QCOMPARE(replies.boxes.size(), 0);
 }
 
 // Through the menu: the settings dialog, then a file dialog for the chosen format.

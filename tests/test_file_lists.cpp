@@ -2,12 +2,14 @@
 // File Information, on real folders (hidden files, links, unreadable folders) and real WAV files.
 
 #include "app/FolderListing.h"
+#include "app/PathComboBox.h"
 #include "app/Sonoquill.h"
 #include "canvas/ObjectListViewer.h"
 #include "support/DialogReplies.h"
 #include "support/Unprivileged.h"
 #include "support/WavFixtures.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -294,6 +296,7 @@ private slots:
     void choosingAnEntry();
     void choosingAfterCancel_data();
     void choosingAfterCancel();
+    void fileChoiceShowsTheNames();
 
     void fileInformation_data();
     void fileInformation();
@@ -802,6 +805,40 @@ void FileListsTest::fileInformationSilent()
     QCOMPARE(replies.boxes.size(), 0);
     QCOMPARE(replies.dialogs, 0);
     QCOMPARE(window->loadedFilename, path);
+}
+
+// File Choice keeps whole paths as its entries but shows their ends, where the names are, with the
+// whole path as the tooltip of the box and of each entry; it is wide enough for a typical name.
+void FileListsTest::fileChoiceShowsTheNames()
+{
+    const QString deep = at("a folder with a long name/and another one below it/recordings of the spring");
+    QVERIFY(makeFolder(deep));
+    const QStringList names{"Spring rehearsal.wav", "b.wav"};
+    for (const QString &name : names)
+        QVERIFY(writeSilence(deep + '/' + name, 8000, 1, 8));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    DialogReplies replies;
+    QVERIFY(dropOnCanvas(*window, {QUrl::fromLocalFile(deep)}));
+
+    auto *choice = qobject_cast<PathComboBox *>(window->ChosenFile);
+    QVERIFY(choice);
+    QCOMPARE(choice->count(), 2);
+    QCOMPARE(choice->view()->textElideMode(), Qt::ElideLeft);
+    for (int i = 0; i < choice->count(); ++i) {
+        QVERIFY(choice->itemText(i).startsWith(deep + '/'));
+        QCOMPARE(choice->itemData(i, Qt::ToolTipRole).toString(), choice->itemText(i));
+    }
+    for (int i : {1, 0}) {
+        choice->setCurrentIndex(i);
+        const QString path = choice->itemText(i);
+        QCOMPARE(window->loadedFilename, path);
+        QCOMPARE(choice->toolTip(), path);
+        const QString shown = choice->displayedText();
+        // A name of twenty characters is seen whole, with a little of its folder.
+        QVERIFY2(shown.startsWith(QChar(0x2026)) && shown.endsWith("g/" + QFileInfo(path).fileName()),
+                 qPrintable(shown));
+    }
 }
 
 QTEST_MAIN(FileListsTest)

@@ -1,10 +1,12 @@
 // Inputs that try to hurt: files that are no regular files, headers whose fields would size
-// buffers far beyond what the file holds, and every crafted header of the fuzzers' corpus, each
-// through the header parser, both read operations and the file analysis under a memory limit.
+// buffers far beyond what the file holds, and every crafted file of the fuzzers' corpus (WAV
+// headers, damaged and cut files of other formats), each through the header parser, both read
+// operations, the file analysis and the decoding of any format under a memory limit.
 
 #include "app/FileInformation.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/SoundFileCheck.h"
+#include "sound/SoundSource.h"
 #include "sound/WavFrameReader.h"
 #include "sound/WavReader.h"
 #include "support/FileFaults.h"
@@ -56,10 +58,12 @@ int underMemoryLimit(qint64 room, const std::function<int()> &body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Both read operations, the file check and the analysis at chunk size n on one file, in the child.
-// Exit status: 0 all agree and end in order, 1 the operations or the file check disagree on
-// readability, 2 the frame counts differ, 3 the analysis disagrees with them, 4 the analysis gave
-// entries it could not have.
+// Both read operations, the file check and the analysis at chunk size n on one file, then the
+// renderer's check and analysis of any format, in the child. Exit status: 0 all agree and end in
+// order, 1 the operations or the file check disagree on readability, 2 the frame counts differ,
+// 3 the analysis disagrees with them, 4 the analysis gave entries it could not have, 5 the
+// renderer's check and its analysis disagree, 6 that analysis gave entries it could not have,
+// 7 it differs from the WAV analysis of a WAV file.
 int readEveryWay(const QString &path, int n)
 {
     const std::optional<WavData> whole = readWavWhole(path);
@@ -76,6 +80,17 @@ int readEveryWay(const QString &path, int n)
         return 3;
     if (opened && static_cast<qint64>(entries.size()) != reader.frameCount() / n)
         return 4;
+
+    const bool accepted = !soundFileRefusal(path);
+    FrequencyList anyEntries;
+    std::vector<double> anyLevels;
+    const SoundAnalysis any = analyseSoundFile(path, n, anyEntries, anyLevels);
+    if ((any.outcome == AnalysisOutcome::Done) != accepted)
+        return 5;
+    if (accepted && static_cast<qint64>(anyEntries.size()) != any.frames / n)
+        return 6;
+    if (opened && (anyEntries != entries || anyLevels != levels))
+        return 7;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The main window: title, start-up state, toolbar, menus, actions and what they do, controls bar, Clear Image, About,
 // Help Webpage and the resource paths of the icons.
 
+#include "app/RunTimeDisplay.h"
 #include "app/Sonoquill.h"
 #include "app/appcss.h"
 #include "brush/PaintBrush.h"
@@ -31,6 +32,7 @@
 #include <QtTest>
 
 #include <map>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -58,6 +60,8 @@ QAction *actionNamed(Sonoquill &w, const QString &name)
         {"website_link", &Sonoquill::website_link},
         {"exportPicture_act", &Sonoquill::exportPicture_act},
         {"exportVideo_act", &Sonoquill::exportVideo_act},
+        {"convertToWav_act", &Sonoquill::convertToWav_act},
+        {"fullScreen_act", &Sonoquill::fullScreen_act},
     };
     if (name == QLatin1String("Exit")) {
         for (QAction *action : w.findChildren<QAction *>())
@@ -76,7 +80,8 @@ QStringList itemNames(Sonoquill &w, const QList<QAction *> &items)
                           "record_act", "stoprecord_act", "saverecording_act", "copyImage_act", "saveImage_act",
                           "printImage_act", "printPreviewImage_act", "resetCenter_act", "resetZoom_act",
                           "resetCenterZoom_act", "help_about_act", "website_link", "exportPicture_act",
-                          "exportVideo_act"};
+                          "exportVideo_act", "convertToWav_act",
+                          "fullScreen_act"};
     QStringList names;
     for (QAction *item : items) {
         if (item->isSeparator()) {
@@ -90,6 +95,47 @@ QStringList itemNames(Sonoquill &w, const QList<QAction *> &items)
         names << name;
     }
     return names;
+}
+
+
+// The letter after "&" in a menu text, lowercase; none when the text has no mnemonic ("&&" is a
+// plain ampersand).
+std::optional<QChar> mnemonicOf(const QString &text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return std::nullopt;
+}
+
+// Checks one menu (or the menu bar) and its submenus: every item that is not one of `original`
+// has a letter no other item of the menu uses; the original items keep theirs, shared or not.
+// Every added command of a menu has a letter of its own there. The items of an added submenu
+// (names read from the system, such as the sound server's inputs) need no letter, but one they
+// have is still unique in that submenu.
+void checkAddedLetters(const QString &where, const QList<QAction *> &items, const QStringList &original,
+                       bool lettersRequired = true)
+{
+    for (QAction *item : items) {
+        if (item->isSeparator())
+            continue;
+        if (original.contains(item->text()))
+            continue;
+        if (item->menu())
+            checkAddedLetters(where + QStringLiteral(" > ") + item->text(), item->menu()->actions(), {}, false);
+        const std::optional<QChar> letter = mnemonicOf(item->text());
+        const QString name = where + QStringLiteral(" > ") + item->text();
+        QVERIFY2(letter || !lettersRequired, qPrintable(name + QStringLiteral(" has no mnemonic letter")));
+        if (!letter)
+            continue;
+        for (QAction *other : items)
+            QVERIFY2(other == item || other->isSeparator() || mnemonicOf(other->text()) != letter,
+                     qPrintable(name + QStringLiteral(" shares its letter with ") + other->text()));
+    }
 }
 
 QToolBar *theToolBar(Sonoquill &w)
@@ -151,6 +197,7 @@ private slots:
     void toolbar();
     void menus_data();
     void menus();
+    void addedItemsHaveTheirOwnLetters();
     void actionTable_data();
     void actionTable();
     void commandsOpenTheirWindows_data();
@@ -163,6 +210,9 @@ private slots:
     void menuAndToolbarShareOneAction();
     void controlsBar();
     void controlsBarLayout();
+    void controlsBarTabOrder();
+    void clockTexts_data();
+    void clockTexts();
     void minimumSize();
     void styleSheetRule();
     void clearImage();
@@ -286,11 +336,14 @@ void TestMainWindow::toolbar()
     QCOMPARE(w.toolBarArea(bar), Qt::TopToolBarArea);
 
     const QList<QAction *> items = bar->actions();
-    QCOMPARE(items.size(), 16);
-    QCOMPARE(itemNames(w, items),
+    QCOMPARE(items.size(), 17);
+    QCOMPARE(itemNames(w, items.mid(0, 16)),
              QStringList({"file_open_act", "render_act", "play_act", "stop_act", "-", "record_act",
                           "stoprecord_act", "saverecording_act", "-", "copyImage_act", "saveImage_act",
                           "printImage_act", "printPreviewImage_act", "-", "help_about_act", "-"}));
+    // Then the time display, empty while nothing runs.
+    QCOMPARE(bar->widgetForAction(items.last()), static_cast<QWidget *>(w.timeDisplay));
+    QCOMPARE(w.timeDisplay->text(), QString());
 
     const int standard = bar->style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, bar);
     QCOMPARE(bar->iconSize(), QSize(qRound(standard * 0.9), qRound(standard * 0.9)));
@@ -304,12 +357,13 @@ void TestMainWindow::menus_data()
 
     QTest::newRow("File") << 0 << "&File"
                           << QStringList{"file_open_act", "properties_act", "render_act", "play_act", "stop_act", "-",
-                                         "Exit"};
-    QTest::newRow("Record") << 1 << "&Record" << QStringList{"record_act", "stoprecord_act", "saverecording_act"};
+                                         "Exit", "-", "convertToWav_act"};
+    QTest::newRow("Record") << 1 << "&Record" << QStringList{"record_act", "stoprecord_act", "saverecording_act", "?&Input"};
     QTest::newRow("Image") << 2 << "&Image"
                            << QStringList{"copyImage_act", "saveImage_act", "-", "printImage_act",
                                           "printPreviewImage_act", "-", "resetCenter_act", "resetZoom_act",
-                                          "resetCenterZoom_act", "-", "exportPicture_act", "exportVideo_act"};
+                                          "resetCenterZoom_act", "-", "exportPicture_act", "exportVideo_act",
+                                          "fullScreen_act"};
     QTest::newRow("Help") << 3 << "&Help" << QStringList{"help_about_act", "website_link"};
 }
 
@@ -326,6 +380,33 @@ void TestMainWindow::menus()
     QVERIFY(menu);
     QCOMPARE(menu->title(), title);
     QCOMPARE(itemNames(w, menu->actions()), items);
+}
+
+// Commands added to the window after its first menus each take a letter of their own in their
+// menu, so Alt and a letter still reaches what it reached before. The first menus' own items
+// keep their letters even where they share one (the Record menu's three S's and R's).
+void TestMainWindow::addedItemsHaveTheirOwnLetters()
+{
+    const std::map<QString, QStringList> original{
+        {QStringLiteral("&File"),
+         {"&Open Wav File...", "File &Information...", "&Render", "Render and &Play", "&Stop Render", "E&xit"}},
+        {QStringLiteral("&Record"), {"&Record", "&Stop Recording", "&Save Recording"}},
+        {QStringLiteral("&Image"),
+         {"Copy &Image", "Save Image &As...", "&Print...", "Print Pre&view...", "Reset Center", "Reset Zoom",
+          "Reset Center and Zoom"}},
+        {QStringLiteral("&Help"), {"&About...", "&Help Webpage"}},
+    };
+    Sonoquill w;
+    QStringList titles;
+    for (const auto &menu : original)
+        titles << menu.first;
+    checkAddedLetters(QStringLiteral("menu bar"), w.menuBar()->actions(), titles);
+    for (QAction *menu : w.menuBar()->actions()) {
+        QVERIFY(menu->menu());
+        const auto known = original.find(menu->text());
+        checkAddedLetters(menu->text(), menu->menu()->actions(),
+                          known == original.end() ? QStringList() : known->second);
+    }
 }
 
 void TestMainWindow::actionTable_data()
@@ -359,6 +440,7 @@ void TestMainWindow::actionTable_data()
         "Reset the center to the origin and zoom factor to 1.");
     row("help_about_act", "&About...", "icons/48x48/Information.png", "", "Information about the program.");
     row("website_link", "&Help Webpage", "icons/48x48/Help.png", "", "Opens Help Page on Sonoquill Website");
+    row("fullScreen_act", "&Full Screen", "", "F11", "Show the picture alone on the whole screen.");
 }
 
 void TestMainWindow::actionTable()
@@ -589,6 +671,40 @@ void TestMainWindow::controlsBarLayout()
     QCOMPARE(w.ColorButton->styleSheet(), QStringLiteral("Background-color: #fac8c9"));
     QCOMPARE(w.DirectorySelect->text(), QStringLiteral("Open Directory"));
     QCOMPARE(w.DirectorySelect->styleSheet(), QStringLiteral("Background-color: #f5f0d0"));
+}
+
+// Tab walks the controls bar left to right, as it reads.
+void TestMainWindow::controlsBarTabOrder()
+{
+    Sonoquill w;
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.clearButton->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.clearButton));
+    const QList<QWidget *> expected{w.algorithmNum, w.chunkSize, w.DirectorySelect, w.ChosenFile, w.ColorButton};
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void TestMainWindow::clockTexts_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start") << qint64(0) << "0:00";
+    QTest::newRow("seconds padded") << qint64(7) << "0:07";
+    QTest::newRow("last second of a minute") << qint64(59) << "0:59";
+    QTest::newRow("a minute") << qint64(60) << "1:00";
+    QTest::newRow("ten minutes") << qint64(605) << "10:05";
+    QTest::newRow("past an hour, minutes go on") << qint64(3725) << "62:05";
+}
+
+void TestMainWindow::clockTexts()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(clockText(seconds), text);
 }
 
 void TestMainWindow::minimumSize()

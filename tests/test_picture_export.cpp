@@ -1,6 +1,8 @@
 // Picture export from a render list: SVG and PDF as vector elements in list order, raster at any
 // size, transparent backgrounds, the recipe inside each file, and failures that leave the old file.
 #include "canvas/PictureExport.h"
+#include "canvas/PicturePainter.h"
+#include "canvas/PictureSurface.h"
 #include "canvas/Recipe.h"
 #include "canvas/RenderList.h"
 #include "support/BrushEasel.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QSvgGenerator>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -18,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 Q_DECLARE_METATYPE(PictureFormat)
 
@@ -109,6 +113,12 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // How far apart two pictures of the same scene are, allowing for antialiasing and edges placed a
 // pixel or two apart: the share of pixels of either picture whose colour lies outside the range
 // (per channel, with a small margin) of the other picture's pixels within two pixels of it.
@@ -156,6 +166,42 @@ QImage svgRaster(const QString &path, QSize size)
     QPainter qp(&image);
     renderer.render(&qp, QRectF(QPointF(0, 0), QSizeF(size)));
     return image;
+}
+
+// The same pass drawn through QPainter on Qt's SVG generator, as a vector QPainter device gets
+// it: the document every streamed SVG has to look like.
+QImage generatorRaster(const RenderList &rl, const PictureView &view, const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("generator.svg"));
+    {
+        QSvgGenerator generator;
+        generator.setFileName(path);
+        generator.setSize(view.size);
+        generator.setViewBox(QRect(QPoint(0, 0), view.size));
+        QPainter qp(&generator);
+        QPainterSurface surface(qp, true);
+        const PicturePainter painter(view.size.width(), view.size.height(), view.zoom, view.center);
+        if (!view.transparent)
+            painter.paintBackground(surface, view.background);
+        painter.paintRecords(surface, rl.view(), 0, rl.view().length());
+        painter.paintBorder(surface);
+    }
+    return svgRaster(path, view.size);
+}
+
+// Pixels whose colours differ by more than `tolerance` in any channel.
+int differingPixels(const QImage &a, const QImage &b, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance)
+                ++count;
+        }
+    return count;
 }
 
 QImage pdfRaster(const QString &path, const QString &folder)
@@ -207,6 +253,12 @@ private:
 
 private slots:
     void svgHoldsEachRecordInOrder();
+    void svgLooksAsQtDrawsIt_data();
+    void svgLooksAsQtDrawsIt();
+    void svgSizedInPixels_data();
+    void svgSizedInPixels();
+    void namesStayWellFormed_data();
+    void namesStayWellFormed();
     void vectorMatchesRaster_data();
     void vectorMatchesRaster();
     void transparentBackground_data();
@@ -219,6 +271,8 @@ private slots:
     void refusedOrFailedKeepsOldFile_data();
     void refusedOrFailedKeepsOldFile();
     void progressCountsEveryRecord();
+    void outOfMemoryKeepsOldFile_data();
+    void outOfMemoryKeepsOldFile();
 };
 
 // Each record is one element of its kind, in list order, in its colour and alpha.
@@ -260,6 +314,149 @@ void TestPictureExport::svgHoldsEachRecordInOrder()
                          (expected[i].filled ? shape.stroke : shape.fill).alpha() == 0,
                      qPrintable(where));
     }
+}
+
+// The streamed SVG looks as the picture Qt's own SVG generator makes of the same pass: the same
+// places to the half pixel, colours, alpha and stroke widths, for every kind of record, filled and
+// not, at views that put coordinates on odd pixels and off the picture.
+void TestPictureExport::svgLooksAsQtDrawsIt_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QPointF>("center");
+    QTest::addColumn<bool>("transparent");
+    QTest::newRow("wide") << QSize(320, 240) << 1.0 << QPointF(0, 0) << false;
+    QTest::newRow("tall, odd sides") << QSize(201, 317) << 1.0 << QPointF(0, 0) << false;
+    QTest::newRow("zoomed and panned, shapes cut by the edges")
+        << QSize(320, 240) << 2.3 << QPointF(0.35, -0.2) << false;
+    QTest::newRow("transparent") << QSize(240, 240) << 1.0 << QPointF(0, 0) << true;
+}
+
+void TestPictureExport::svgLooksAsQtDrawsIt()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, zoom);
+    QFETCH(QPointF, center);
+    QFETCH(bool, transparent);
+
+    RenderList rl;
+    fill(rl, eachKind());
+    // Corners given in reverse order, and a circle as small as a pixel.
+    rl.add(PaintBrush::makeRectangle(0.8, -0.8, 0.6, -0.6, true, QColor(250, 0, 200, 90)));
+    rl.add(PaintBrush::makeRectangle(-0.1, -0.5, -0.3, -0.3, false, QColor(0, 90, 250)));
+    rl.add(PaintBrush::makeCircle(-0.7, -0.6, 0.004, false, QColor(90, 0, 0)));
+    const QString folder = freshFolder();
+    const PictureView view{size, zoom, center, QColor(255, 255, 220), transparent};
+    const QString path = QDir(folder).filePath(QStringLiteral("streamed.svg"));
+    QCOMPARE(exportPicture(rl, view, PictureFormat::Svg, path, std::nullopt).status, ExportOutcome::Written);
+
+    const QImage streamed = svgRaster(path, size);
+    const QImage generated = generatorRaster(rl, view, folder);
+    // Qt's generator closes a triangle's outline with two line ends rather than a corner; that
+    // corner is all that may differ.
+    const int differing = differingPixels(streamed, generated, 24);
+    QVERIFY2(differing <= 4, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+}
+
+// Width and height are the picture's pixels, on a viewBox of the same numbers.
+void TestPictureExport::svgSizedInPixels_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("950 x 633") << QSize(950, 633);
+    QTest::newRow("one pixel") << QSize(1, 1);
+    QTest::newRow("largest side") << QSize(maxPictureSide, 3);
+}
+
+void TestPictureExport::svgSizedInPixels()
+{
+    QFETCH(QSize, size);
+    RenderList rl;
+    fill(rl, eachKind());
+    const QString path = QDir(freshFolder()).filePath(QStringLiteral("sized.svg"));
+    QCOMPARE(exportPicture(rl, PictureView{size, 1.0, QPointF(0, 0), QColor(Qt::white), false}, PictureFormat::Svg,
+                           path, std::nullopt)
+                 .status,
+             ExportOutcome::Written);
+    QXmlStreamReader xml(readAll(path));
+    QVERIFY(xml.readNextStartElement());
+    QCOMPARE(xml.name().toString(), QStringLiteral("svg"));
+    const QXmlStreamAttributes a = xml.attributes();
+    QCOMPARE(a.value(QLatin1String("width")).toString(), QString::number(size.width()));
+    QCOMPARE(a.value(QLatin1String("height")).toString(), QString::number(size.height()));
+    QCOMPARE(a.value(QLatin1String("viewBox")).toString(),
+             QStringLiteral("0 0 %1 %2").arg(size.width()).arg(size.height()));
+    QCOMPARE(QSvgRenderer(path).defaultSize(), size);
+}
+
+// A name is text in the file whatever it holds: the SVG and the PDF's metadata parse as XML, and
+// the title and the recipe read back as the name. Control characters stay in the recipe (its JSON
+// escapes them) and show as U+FFFD in the title; what XML cannot hold even as a reference shows as
+// U+FFFD wherever it is written as it is.
+void TestPictureExport::namesStayWellFormed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");  // as a reader of the SVG gets it
+    QTest::addColumn<QString>("source"); // as the recipe reads back
+
+    const auto row = [](const char *reason, const QString &name, const QString &title, const QString &source) {
+        QTest::newRow(reason) << name << title << source;
+    };
+    const auto same = [&row](const char *reason, const QString &name) { row(reason, name, name, name); };
+    same("ampersand", QStringLiteral("Tom & Jerry.wav"));
+    same("tag", QStringLiteral("<b>.wav"));
+    same("entity look-alikes", QStringLiteral("&amp;&#0;&lt.wav"));
+    same("both quotes", QStringLiteral("say \"hi\" 'there'.wav"));
+    same("end of a CDATA section", QStringLiteral("a]]>b.wav"));
+    same("comment and instruction", QStringLiteral("<!-- x --><?php ?>.wav"));
+    same("tab and line feed", QStringLiteral("a\tb\nc.wav"));
+    same("carriage return", QStringLiteral("a\r\nb\rc.wav"));
+    same("non-Latin", QString::fromUtf8("Lied \u00fcber \u6b4c \U0001F3B5.wav"));
+    const QString shownAs(QChar::ReplacementCharacter);
+    const QString controls = QStringLiteral("a%1b%2[31m%3c%4.wav").arg(QChar(1), QChar(0x1b), QChar(0x7f), QChar(0));
+    row("control characters", controls, QStringLiteral("a%1b%1[31m%2c%1.wav").arg(shownAs, QChar(0x7f)), controls);
+    // The recipe's JSON writes the unpaired surrogate as \ud800, the noncharacter as it is.
+    row("noncharacter and unpaired surrogate", QStringLiteral("a%1b%2.wav").arg(QChar(0xFFFE), QChar(0xD800)),
+        QStringLiteral("a%1b%1.wav").arg(shownAs), QStringLiteral("a%1b%2.wav").arg(shownAs, QChar(0xD800)));
+}
+
+void TestPictureExport::namesStayWellFormed()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QString, source);
+
+    RenderList rl;
+    fill(rl, eachKind());
+    Recipe recipe = sampleRecipe(QSize(120, 80));
+    recipe.source = name;
+    const QString path = QDir(freshFolder()).filePath(QStringLiteral("named.svg"));
+    const PictureView view{recipe.size, recipe.zoom, recipe.center, recipe.background, recipe.transparent};
+    QCOMPARE(exportPicture(rl, view, PictureFormat::Svg, path, recipe).status, ExportOutcome::Written);
+
+    // The text of the first `element`; the parser's complaint when the document is not well-formed.
+    const auto firstText = [](const QByteArray &document, const char *element, QString &text) {
+        QXmlStreamReader xml(document);
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String(element) &&
+                text.isNull())
+                text = xml.readElementText();
+        return xml.hasError() ? xml.errorString() : QString();
+    };
+    QString svgTitle;
+    const QString svgError = firstText(readAll(path), "title", svgTitle);
+    QVERIFY2(svgError.isEmpty(), qPrintable(svgError));
+    QCOMPARE(svgTitle, title);
+    QString error;
+    const std::optional<Recipe> back = Recipe::read(path, &error);
+    QVERIFY2(back, qPrintable(error));
+    Recipe expected = recipe;
+    expected.source = source;
+    compareRecipes(*back, expected);
+
+    QString xmpTitle;
+    const QString xmpError = firstText(recipe.toXmp(), "li", xmpTitle);
+    QVERIFY2(xmpError.isEmpty(), qPrintable(xmpError));
+    QCOMPARE(xmpTitle, title);
 }
 
 // SVG rendered by Qt's SVG renderer and PDF rasterised by pdftoppm look like the PNG of the same
@@ -477,22 +674,32 @@ void TestPictureExport::refusedOrFailedKeepsOldFile_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("transparent");
     QTest::addColumn<bool>("cancel");      // after the first batch
+    QTest::addColumn<int>("records");      // points in the picture
     QTest::addColumn<int>("expected");     // ExportOutcome::Status
     QTest::addColumn<QString>("reason");
+
+    constexpr int overOneBatch = 10000; // records
 
     const QString tooLarge = QStringLiteral("A PNG picture of 20000x20000 pixels is larger than the 100 megapixels a "
                                             "raster picture may have; SVG and PDF have no such limit.");
     QTest::newRow("PNG over the pixel limit") << PictureFormat::Png << QSize(20000, 20000) << false << false
-                                              << int(ExportOutcome::Failed) << tooLarge;
-    QTest::newRow("side over the limit") << PictureFormat::Svg << QSize(65536, 10) << false << false
+                                              << overOneBatch << int(ExportOutcome::Failed) << tooLarge;
+    QTest::newRow("side over the limit") << PictureFormat::Svg << QSize(65536, 10) << false << false << overOneBatch
                                          << int(ExportOutcome::Failed)
                                          << QStringLiteral("A picture's sides are 1 to 65535 pixels.");
-    QTest::newRow("transparent JPEG") << PictureFormat::Jpeg << QSize(100, 100) << true << false
+    QTest::newRow("JPEG wider than JPEG allows")
+        << PictureFormat::Jpeg << QSize(65501, 10) << false << false << overOneBatch << int(ExportOutcome::Failed)
+        << QStringLiteral("A JPEG picture's sides are at most 65500 pixels; 65501x10 is larger.");
+    QTest::newRow("transparent JPEG") << PictureFormat::Jpeg << QSize(100, 100) << true << false << overOneBatch
                                       << int(ExportOutcome::Failed)
                                       << QStringLiteral("JPEG pictures cannot have a transparent background.");
+    QTest::newRow("PDF over the record limit")
+        << PictureFormat::Pdf << QSize(300, 200) << false << false << maxPdfRecords + 1 << int(ExportOutcome::Failed)
+        << QStringLiteral("A PDF picture of 1000001 shapes has more than the 1000000 shapes a PDF may hold; SVG has "
+                          "no such limit.");
     for (PictureFormat format : {PictureFormat::Png, PictureFormat::Bmp, PictureFormat::Svg, PictureFormat::Pdf})
         QTest::newRow(qPrintable(QStringLiteral("cancelled %1").arg(QLatin1String(pictureFormatInfo(format).name))))
-            << format << QSize(300, 200) << false << true << int(ExportOutcome::Cancelled) << QString();
+            << format << QSize(300, 200) << false << true << overOneBatch << int(ExportOutcome::Cancelled) << QString();
 }
 
 void TestPictureExport::refusedOrFailedKeepsOldFile()
@@ -501,12 +708,13 @@ void TestPictureExport::refusedOrFailedKeepsOldFile()
     QFETCH(QSize, size);
     QFETCH(bool, transparent);
     QFETCH(bool, cancel);
+    QFETCH(int, records);
     QFETCH(int, expected);
     QFETCH(QString, reason);
 
     BrushEasel easel;
-    for (int i = 0; i < 10000; ++i) // more than one batch
-        easel.rl.add(PaintBrush::makePoint(i / 10000.0, 0, QColor(0, 0, 0)));
+    for (int i = 0; i < records; ++i)
+        easel.rl.add(PaintBrush::makePoint(double(i) / records, 0, QColor(0, 0, 0)));
     const QString path =
         QDir(freshFolder()).filePath(QStringLiteral("old.") + pictureFormatInfo(format).suffixes.constFirst());
     const QByteArray old("the picture that was there");
@@ -543,6 +751,34 @@ void TestPictureExport::progressCountsEveryRecord()
     QCOMPARE(reports.back(), std::make_pair(9000, 9000));
     for (size_t i = 1; i < reports.size(); ++i)
         QVERIFY(reports[i].first > reports[i - 1].first);
+}
+
+// Memory running out in the middle of an export fails it with a reason and leaves the old file,
+// with no part-written file beside it.
+void TestPictureExport::outOfMemoryKeepsOldFile_data()
+{
+    QTest::addColumn<PictureFormat>("format");
+    for (PictureFormat format : {PictureFormat::Png, PictureFormat::Svg, PictureFormat::Pdf})
+        QTest::newRow(pictureFormatInfo(format).name) << format;
+}
+
+void TestPictureExport::outOfMemoryKeepsOldFile()
+{
+    QFETCH(PictureFormat, format);
+    RenderList rl;
+    for (int i = 0; i < 10000; ++i) // more than one batch
+        rl.add(PaintBrush::makePoint(i / 10000.0, 0, QColor(0, 0, 0)));
+    const QString path =
+        QDir(freshFolder()).filePath(QStringLiteral("old.") + pictureFormatInfo(format).suffixes.constFirst());
+    const QByteArray old("the picture that was there");
+    QVERIFY(writeBytes(path, old));
+    const ExportOutcome outcome = exportPicture(rl, PictureView{}, format, path, std::nullopt,
+                                                [](int, int) -> bool { throw std::bad_alloc(); });
+    QCOMPARE(int(outcome.status), int(ExportOutcome::Failed));
+    QCOMPARE(outcome.reason, QStringLiteral("There was not enough memory to export the picture."));
+    QCOMPARE(readAll(path), old);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(path).fileName()});
 }
 
 QTEST_MAIN(TestPictureExport)

@@ -5,6 +5,7 @@
 #include "canvas/RenderList.h"
 #include "sound/DevicePlayback.h"
 #include "sound/FileRun.h"
+#include "sound/PlaybackRun.h"
 #include "sound/SoundDevices.h"
 #include "support/RunRecorder.h"
 #include "support/WavFixtures.h"
@@ -43,6 +44,8 @@ private slots:
     void silentRenderPlaysNothing();
     void vanishedFileEndsInOrder();
     void noOutputDeviceEndsInOrder();
+    void playbackFromAFrame_data();
+    void playbackFromAFrame();
 };
 
 void PlaybackCaptureTest::playsExactlyTheWholeChunks_data()
@@ -170,6 +173,58 @@ void PlaybackCaptureTest::noOutputDeviceEndsInOrder()
     again.join();
     QVERIFY(silent.failures().isEmpty());
     QCOMPARE(recordCount(rl), 2);
+}
+
+void PlaybackCaptureTest::playbackFromAFrame_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<qint64>("firstFrame");
+    QTest::addColumn<bool>("plays"); // false: the frame lies past the end, the run fails
+    QTest::newRow("8-bit stereo, mid-block") << 8 << 2 << qint64(1000) << true;
+    QTest::newRow("16-bit mono, from the start") << 16 << 1 << qint64(0) << true;
+    QTest::newRow("24-bit packed stereo, a chunk in") << 24 << 2 << qint64(chunk) << true;
+    QTest::newRow("32-bit mono, the last frame") << 32 << 1 << qint64(3 * chunk + 99) << true;
+    QTest::newRow("16-bit mono, at the end") << 16 << 1 << qint64(3 * chunk + 100) << true;
+    QTest::newRow("16-bit mono, past the end") << 16 << 1 << qint64(3 * chunk + 101) << false;
+}
+
+// A playback run plays exactly the stored frames from its first frame to the end of the file, in
+// blocks that need not divide them, and draws nothing.
+void PlaybackCaptureTest::playbackFromAFrame()
+{
+    QFETCH(int, bits);
+    QFETCH(int, channels);
+    QFETCH(qint64, firstFrame);
+    QFETCH(bool, plays);
+    QTemporaryDir dir;
+    const auto pcm = sonoquill_test::sound::useFilePcm(dir.path());
+    QVERIFY(pcm.ok);
+    WavFixture fixture;
+    fixture.bitsPerSample = bits;
+    fixture.channels = channels;
+    fixture.frames = generateFrames(3 * chunk + 100, channels, [](qint64 frame, int channel) {
+        return (frame * 7919 + channel * 104729) % 65521 - 32760;
+    });
+    const QString path = dir.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(writeWav(path, fixture));
+
+    RunRecorder recorder;
+    PlaybackRun run({path, firstFrame, 700}, std::make_shared<std::atomic<bool>>(false), recorder.hooks());
+    run.start(nullptr);
+    run.join();
+    QVERIFY(recorder.finished());
+    QCOMPARE(recorder.repaints(), 0);
+    const QByteArray played = readAll(pcm.outPath);
+    if (!plays) {
+        QCOMPARE(recorder.failures(), QStringList{QStringLiteral("The file %1 could not be loaded.").arg(path)});
+        QVERIFY(played.isEmpty());
+        return;
+    }
+    QVERIFY2(recorder.failures().isEmpty(), qPrintable(recorder.failures().join('\n')));
+    const QByteArray expected = encodeFrames(fixture).mid(static_cast<int>(firstFrame * channels * fixture.sampleWidth()));
+    QCOMPARE(played.size(), expected.size());
+    QVERIFY(played == expected);
 }
 
 QTEST_GUILESS_MAIN(PlaybackCaptureTest)

@@ -1,6 +1,7 @@
 // Render, Render and Play and Stop Render through the real window, with playback paced in real
 // time by a PulseAudio null sink.
 
+#include "app/RunTimeDisplay.h"
 #include "app/Sonoquill.h"
 #include "canvas/ObjectListViewer.h"
 #include "sound/SoundDevices.h"
@@ -53,6 +54,7 @@ private slots:
     void restartAfterStopCannotReviveOldWorker();
     void stopWithoutWorkerResetsTitleAndIcon();
     void closingMidRunEndsPromptly();
+    void timeDisplayFollowsThePlay();
 
 private:
     QTemporaryDir dir;
@@ -202,6 +204,42 @@ void PlaybackWindowTest::closingMidRunEndsPromptly()
     window.reset();
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     window = std::make_unique<Sonoquill>();
+}
+
+// Render and Play shows "position / length" as the sound plays, then nothing; the canvas keeps
+// its place and size throughout.
+void PlaybackWindowTest::timeDisplayFollowsThePlay()
+{
+    window->resize(1000, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QRect canvasBefore = window->canvas->geometry();
+    QCOMPARE(window->timeDisplay->text(), QString());
+
+    window->PlaySoundData();
+    QStringList shown;
+    while (window->runs.running()) {
+        const QString text = window->timeDisplay->text();
+        if (shown.isEmpty() || shown.last() != text)
+            shown << text;
+        QCOMPARE(window->canvas->geometry(), canvasBefore);
+        QTest::qWait(20);
+    }
+    QVERIFY(waitUntilIdle(*window));
+    // Seconds in order; the display may start empty while the file is analysed.
+    shown.removeAll(QString());
+    QVERIFY2(shown.size() >= 2 && shown.first() == "0:00 / 0:02" && shown.contains("0:01 / 0:02"),
+             qPrintable(shown.join(", ")));
+    for (const QString &text : shown)
+        QVERIFY2(text == "0:00 / 0:02" || text == "0:01 / 0:02", qPrintable(text));
+    QCOMPARE(window->timeDisplay->text(), QString());
+    QCOMPARE(window->canvas->geometry(), canvasBefore);
+
+    // Stopped, it is empty again at once the run has ended.
+    window->PlaySoundData();
+    QTRY_COMPARE(window->timeDisplay->text(), QStringLiteral("0:00 / 0:02"));
+    window->StopSoundData();
+    QVERIFY(waitUntilIdle(*window));
+    QCOMPARE(window->timeDisplay->text(), QString());
 }
 
 QTEST_MAIN(PlaybackWindowTest)

@@ -47,7 +47,7 @@ void RecordingStallTest::carriesOnAfterFallingBehind()
     qInfo("input overflows reported: %d", run->overflows());
     QVERIFY(window.fullrecording);
     QVERIFY(window.freqlist);
-    QCOMPARE(window.fullrecording->size(), static_cast<int>(window.freqlist->size()) * 4 * 1024);
+    QCOMPARE(window.fullrecording->size(), static_cast<qint64>(window.freqlist->size()) * 4 * 1024);
 }
 
 QTEST_MAIN(RecordingStallTest)

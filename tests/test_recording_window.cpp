@@ -1,11 +1,14 @@
 // Record, Stop Recording and Save Recording through the real window. The microphone is an ALSA
 // file PCM whose input is known audio.
 
+#include "app/RunTimeDisplay.h"
 #include "app/Sonoquill.h"
+#include "canvas/ObjectListViewer.h"
 #include "sound/FileRun.h"
 #include "sound/SoundDevices.h"
 #include "support/DialogReplies.h"
 #include "support/RunRecorder.h"
+#include "support/SpoolBytes.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
 
@@ -104,6 +107,7 @@ private slots:
     void recordDuringFileRunDoesNothing();
     void stopRenderEndsRecording();
     void missingInputDeviceEndsInOrder();
+    void timeDisplayCountsTheRecording();
 
 private:
     void recordSome(int drawnRecords);
@@ -154,8 +158,8 @@ void RecordingWindowTest::drawsWhatItHearsAndKeepsEveryBlock()
     QCOMPARE(entries[2], (FreqEntry{0, 0})); // silence
     QCOMPARE(entries[3], (FreqEntry{0, 0})); // above the cap
     // Every block is kept, drawn or not.
-    QCOMPARE(window->fullrecording->size(), static_cast<int>(entries.size()) * 4 * N);
-    QVERIFY(window->fullrecording->startsWith(knownInput()));
+    QCOMPARE(window->fullrecording->size(), static_cast<qint64>(entries.size()) * 4 * N);
+    QVERIFY(spooledBytes(*window->fullrecording).startsWith(knownInput()));
 
     // Chunks 2 and 3 are not drawn; the next drawn chunk keeps index 4: x = 3/5.
     QList<double> early;
@@ -171,7 +175,7 @@ void RecordingWindowTest::drawsWhatItHearsAndKeepsEveryBlock()
 void RecordingWindowTest::savedRecordingHasCanonicalHeaderAndOpensAgain()
 {
     recordSome(3);
-    const QByteArray recording = *window->fullrecording;
+    const QByteArray recording = spooledBytes(*window->fullrecording);
     const QString path = dir->filePath(QStringLiteral("take"));
     {
         const auto answer = saveAs(path);
@@ -219,7 +223,7 @@ void RecordingWindowTest::saveWithoutRecordingDoesNothing()
 void RecordingWindowTest::saveDuringRecordingSavesThePreviousOne()
 {
     recordSome(1);
-    const QByteArray previous = *window->fullrecording;
+    const QByteArray previous = spooledBytes(*window->fullrecording);
     window->RecordSoundData();
     QVERIFY(window->runs.current());
     const QString path = dir->filePath(QStringLiteral("previous.wav"));
@@ -238,7 +242,7 @@ void RecordingWindowTest::stopBeforeFirstBlockGivesEmptyRecording()
     window->StopRecordData();
     QVERIFY(waitUntilIdle(*window));
     QVERIFY(window->fullrecording);
-    QCOMPARE(window->fullrecording->size(), 0);
+    QCOMPARE(window->fullrecording->size(), qint64(0));
     const QString path = dir->filePath(QStringLiteral("empty.wav"));
     const auto answer = saveAs(path);
     window->SaveRecording();
@@ -313,7 +317,7 @@ void RecordingWindowTest::stopRenderEndsRecording()
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill"));
     QVERIFY(waitUntilIdle(*window));
     QVERIFY(window->fullrecording);
-    QVERIFY(window->fullrecording->startsWith(knownInput().left(4 * N)));
+    QVERIFY(spooledBytes(*window->fullrecording).startsWith(knownInput().left(4 * N)));
 }
 
 // No input device: the worker ends in order, the window says so once, and keeps working.
@@ -335,6 +339,28 @@ void RecordingWindowTest::missingInputDeviceEndsInOrder()
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill"));
     window->RecordSoundData();
     QVERIFY(window->runs.current());
+}
+
+// While recording the toolbar shows how long it has gone on, from "0:00"; a stop empties it. The
+// canvas keeps its place and size. Paced by the PulseAudio daemon, so the recording stays small.
+void RecordingWindowTest::timeDisplayCountsTheRecording()
+{
+    if (!sonoquill_test::sound::usePulse())
+        QSKIP("needs the PulseAudio daemon of tests/sound/with-sound.sh");
+    window->resize(1000, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QRect canvasBefore = window->canvas->geometry();
+    QCOMPARE(window->timeDisplay->text(), QString());
+
+    window->RecordSoundData();
+    QCOMPARE(window->timeDisplay->text(), QStringLiteral("0:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->timeDisplay->text(), QStringLiteral("0:01"), 3000);
+    QVERIFY(window->runs.running());
+    QCOMPARE(window->canvas->geometry(), canvasBefore);
+    window->StopRecordData();
+    QVERIFY(waitUntilIdle(*window));
+    QCOMPARE(window->timeDisplay->text(), QString());
+    QCOMPARE(window->canvas->geometry(), canvasBefore);
 }
 
 QTEST_MAIN(RecordingWindowTest)

@@ -3,6 +3,7 @@
 
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
+#include "canvas/ShapeOrigin.h"
 #include "sound/ChunkAnalysis.h"
 #include "support/BrushEasel.h"
 #include "support/FileFaults.h"
@@ -11,6 +12,7 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -19,8 +21,11 @@
 #include <QtTest>
 
 #include <charconv>
+#include <csignal>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
+#include <tuple>
 
 using namespace WavFixtures;
 
@@ -55,12 +60,16 @@ private:
 };
 
 // Runs the program to its end, its files limited to fileSizeLimit bytes when that is not
-// negative. QT_QPA_PLATFORM is left unset: the program has to manage without a screen on its own.
-Run render(const QStringList &arguments, const QString &workingDirectory = QString(), qint64 fileSizeLimit = -1)
+// negative. QT_QPA_PLATFORM is left unset unless `settings` name it: the program has to manage
+// without a screen on its own.
+// `settings` are put in the environment after that.
+Run render(const QStringList &arguments, const QString &workingDirectory = QString(), qint64 fileSizeLimit = -1,
+           const QProcessEnvironment &settings = QProcessEnvironment())
 {
     LimitedProcess process(fileSizeLimit);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(settings);
     process.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
@@ -178,13 +187,14 @@ struct ShapeLine {
     bool hasFill = false;
     bool fill = false;
     int color[4] = {-1, -1, -1, -1};
+    int chunk = -2;
 };
 
 bool parseShapeLine(const QByteArray &line, ShapeLine &shape)
 {
     static const QRegularExpression pattern(QStringLiteral(
         "^\\{\"kind\":(\\d+),\"geometry\":\\[([^\\]]*)\\](,\"fill\":(true|false))?,"
-        "\"color\":\\[(\\d+),(\\d+),(\\d+),(\\d+)\\]\\}$"));
+        "\"color\":\\[(\\d+),(\\d+),(\\d+),(\\d+)\\],\"chunk\":(-?\\d+)\\}$"));
     const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(line));
     if (!m.hasMatch())
         return false;
@@ -193,6 +203,7 @@ bool parseShapeLine(const QByteArray &line, ShapeLine &shape)
     shape.fill = m.captured(4) == QLatin1String("true");
     for (int i = 0; i < 4; ++i)
         shape.color[i] = m.captured(5 + i).toInt();
+    shape.chunk = m.captured(9).toInt();
     return readNumbers(m.captured(2).toLatin1(), shape.geometry);
 }
 
@@ -254,6 +265,7 @@ private:
     QString m_dots;     // stepped tones, 6 chunks of 1024 and 100 frames over
     QString m_long;     // stepped tones, 6 chunks of 16384
     QString m_other;    // stepped tones, 12 chunks of 16384 on other bins
+    QString m_bursts;   // 10 s of silence with a 1 kHz burst at 3 s and a 2.5 kHz burst at 7 s
     QString m_text;     // not a WAV file
     int m_folders = 0;
 
@@ -287,6 +299,8 @@ private slots:
     void analysisLines();
     void shapeLines_data();
     void shapeLines();
+    void shapeAtPixel_data();
+    void shapeAtPixel();
     void seeds_data();
     void seeds();
     void severalInputs_data();
@@ -310,6 +324,20 @@ private slots:
     void recipeInputFound_data();
     void recipeInputFound();
     void loadsNoSoundSystem();
+    void nonRegularOutputs_data();
+    void nonRegularOutputs();
+    void recipeFilesAreInputs_data();
+    void recipeFilesAreInputs();
+    void recipeReadingIsBounded_data();
+    void recipeReadingIsBounded();
+    void opaqueRepaintsATransparentRecipe_data();
+    void opaqueRepaintsATransparentRecipe();
+    void anyPlatformRunsHeadless_data();
+    void anyPlatformRunsHeadless();
+    void signalsRemoveTheTemporaryFile_data();
+    void signalsRemoveTheTemporaryFile();
+    void centreFarAway_data();
+    void centreFarAway();
 };
 
 void TestRenderCommand::initTestCase()
@@ -324,6 +352,8 @@ void TestRenderCommand::initTestCase()
     QVERIFY(writeWav(m_long, steppedTones(16384, 6, 0)));
     QVERIFY(writeWav(m_other, steppedTones(16384, 12, 0, 30, 50)));
     QVERIFY(writeFile(m_text, "These are not the samples you are looking for.\n"));
+    m_bursts = path(QStringLiteral("bursts.wav"));
+    QVERIFY(writeWav(m_bursts, burstsInSilence(10, {{1000, 3.0, 1.0}, {2500, 7.0, 1.0}})));
 }
 
 // Frequency Dots: dot i of n at world x = 2i/n - 1 and y = mean/2000 - 0.5, radius 0.01, red.
@@ -542,6 +572,7 @@ void TestRenderCommand::shapeLines()
         if (shape.hasFill)
             QCOMPARE(shape.fill, record.fill);
         QCOMPARE(QColor(shape.color[0], shape.color[1], shape.color[2], shape.color[3]).rgba(), record.col.rgba());
+        QCOMPARE(shape.chunk, record.chunk);
     }
 
     if (number == 1) { // worked out on its own as well
@@ -555,8 +586,67 @@ void TestRenderCommand::shapeLines()
             QCOMPARE(shape.geometry[2], 0.01);
             QVERIFY(shape.fill);
             QCOMPARE(QColor(shape.color[0], shape.color[1], shape.color[2], shape.color[3]), QColor(255, 0, 0, 255));
+            QCOMPARE(shape.chunk, i);
         }
     }
+}
+
+void TestRenderCommand::shapeAtPixel_data()
+{
+    QTest::addColumn<double>("frequency"); // Hz; 0: a pixel no shape covers
+    QTest::addColumn<double>("start");     // seconds
+
+    QTest::newRow("1 kHz burst at 3 s") << 1000.0 << 3.0;
+    QTest::newRow("2.5 kHz burst at 7 s") << 2500.0 << 7.0;
+    QTest::newRow("no shape") << 0.0 << 0.0;
+}
+
+// --at on the dot Frequency Dots draws for the chunk in which a burst starts: that chunk, a time
+// range holding the burst's start, the burst's frequency within one bin, the run's settings.
+void TestRenderCommand::shapeAtPixel()
+{
+    QFETCH(double, frequency);
+    QFETCH(double, start);
+
+    const int chunk = 16384;
+    const int chunks = 441000 / chunk;
+    const int burstChunk = static_cast<int>(start * 44100) / chunk;
+    // The dot's centre on the default 1200 x 800 picture (see canvasPixel above).
+    const QPoint pixel =
+        frequency > 0
+            ? canvasPixel(QSize(1200, 800), 1, QPointF(0, 0), 2.0 * burstChunk / chunks - 1, frequency / 2000 - 0.5)
+            : QPoint(5, 5);
+    const QString folder = freshFolder();
+    const Run run = render({"-c", QString::number(chunk), "--at", QStringLiteral("%1,%2").arg(pixel.x()).arg(pixel.y()),
+                            "-o", QDir(folder).filePath(QStringLiteral("picture.png")), m_bursts});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY(run.out.endsWith('\n'));
+    QCOMPARE(run.out.count('\n'), 1);
+    const QJsonObject told = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(told.value("at").toArray(), QJsonArray({pixel.x(), pixel.y()}));
+    if (frequency == 0) {
+        QVERIFY(told.value("shape").isNull());
+        QVERIFY(!told.contains("chunk"));
+        return;
+    }
+    const QJsonObject shape = told.value("shape").toObject();
+    QCOMPARE(shape.value("kind").toString(), QStringLiteral("Circle"));
+    QCOMPARE(shape.value("color").toString(), QStringLiteral("#ff0000"));
+    QCOMPARE(shape.value("record").toInt(), burstChunk);
+    QCOMPARE(told.value("chunk").toInt(), burstChunk);
+    QVERIFY(told.value("start").toDouble() <= start && start < told.value("end").toDouble());
+    QCOMPARE(told.value("end").toDouble() - told.value("start").toDouble(), chunk / 44100.0);
+    const QJsonArray frequencies = told.value("frequencies").toArray();
+    QCOMPARE(frequencies.size(), 1);
+    QVERIFY2(std::abs(frequencies[0].toDouble() - frequency) <= 44100.0 / chunk,
+             qPrintable(QString::number(frequencies[0].toDouble())));
+    QVERIFY(told.value("level").toDouble() > 0);
+    QCOMPARE(told.value("algorithm").toInt(), 1);
+    QCOMPARE(told.value("algorithmName").toString(), QStringLiteral("Frequency Dots"));
+    QCOMPARE(told.value("chunkSize").toInt(), chunk);
+    QCOMPARE(told.value("source").toString(), QStringLiteral("bursts.wav"));
+    QCOMPARE(told.value("time").toString(), clockTime(told.value("start").toDouble()) + QStringLiteral(" to ") +
+                                                clockTime(told.value("end").toDouble()));
 }
 
 // The algorithms that scatter at random repeat a picture under one seed and only then.
@@ -617,7 +707,7 @@ void TestRenderCommand::severalInputs_data()
     QTest::newRow("unreadable among readable")
         << QStringList{"-o", "%out/pictures", "%a", "%bad", "%b"} << 1
         << QStringList{"pictures/a.png", "pictures/b.tone.png"} << QStringList{"pictures/bad.png"}
-        << QStringLiteral("The file %bad could not be loaded.");
+        << QStringLiteral("The file %bad could not be loaded: it is in no sound format known here.");
     QTest::newRow("output folder over a file")
         << QStringList{"-o", "%out/a.wav/pictures", "%a", "%b"} << 1 << QStringList()
         << QStringList{"a.png", "b.tone.png"} << QStringLiteral("The folder %out/a.wav/pictures could not be created.");
@@ -743,13 +833,21 @@ void TestRenderCommand::failures_data()
           "%dir/picture does not end in the suffix of a picture format (png, jpg, bmp, svg, pdf).");
     usage("shapes with several inputs", {"--shapes", "%dir/s.jsonl", "%dots", "%long"},
           "--shapes takes a single input.");
+    usage("at with several inputs", {"--at", "1,1", "%dots", "%long"}, "--at takes a single input.");
+    usage("at outside the picture", {"--at", "1200,0", "%dots"}, "--at 1200,0 lies outside the 1200x800 picture.");
+    usage("at outside a given size", {"--size", "300x200", "--at", "10,200", "%dots"},
+          "--at 10,200 lies outside the 300x200 picture.");
+    usage("at not whole numbers", {"--at", "1.5,2", "%dots"}, "--at takes two whole numbers X,Y, not \"1.5,2\".");
+    usage("at of one number", {"--at", "7", "%dots"}, "--at takes two whole numbers X,Y, not \"7\".");
+    usage("at with a video", {"--video", "%dir/v.mp4", "--at", "1,1", "%dots"}, "--video is the only output; drop --at.");
     usage("analysis with several inputs", {"--analysis", "%dir/a.jsonl", "%dots", "%long"},
           "--analysis takes a single input.");
     usage("image named like its input", {"-o", "%dir/dots.wav", "%dots"},
           "%dir/dots.wav does not end in the suffix of a picture format (png, jpg, bmp, svg, pdf).");
 
-    QTest::newRow("input not a WAV file")
-        << QStringList{"%text"} << 1 << QStringLiteral("The file %text could not be loaded.");
+    QTest::newRow("input not a sound file")
+        << QStringList{"%text"} << 1
+        << QStringLiteral("The file %text could not be loaded: it is in no sound format known here.");
     QTest::newRow("input missing") << QStringList{"%dir/missing.wav"} << 1
                                    << QStringLiteral("The file %dir/missing.wav could not be loaded.");
     QTest::newRow("input a folder") << QStringList{"%dir"} << 1 << QStringLiteral("The file %dir could not be loaded.");
@@ -777,7 +875,26 @@ void TestRenderCommand::failures_data()
                                      << QStringLiteral("The recipe %text could not be used: it is not a JSON object.");
     QTest::newRow("analysis over a folder")
         << QStringList{"-c", "1024", "-o", "%dir/analysis-fail.png", "--analysis", "%dir", "%dots"} << 1
-        << QStringLiteral("The file %dir could not be saved.");
+        << QStringLiteral("The analysis %dir is not a regular file; only regular files are replaced.");
+    usage("transparent and opaque", {"--transparent", "--opaque", "%dots"},
+          "--transparent and --opaque exclude each other.");
+    // A line feed in a name is written out, so every message stays one line.
+    usage("image name with a line feed", {"-o", "%dir/a\nb.xyz", "%dots"},
+          "%dir/a\\nb.xyz does not end in the suffix of a picture format (png, jpg, bmp, svg, pdf).");
+    QTest::newRow("input name with a line feed and a tab")
+        << QStringList{"%dir/no\nsuch\t.wav"} << 1 << QStringLiteral("The file %dir/no\\nsuch\\x09.wav could not be loaded.");
+    // Sizes the format or the encoders cannot take are refused before the input is even read.
+    QTest::newRow("JPEG wider than JPEG allows")
+        << QStringList{"--size", "65501x10", "-o", "%dir/wide.jpg", "%text"} << 1
+        << QStringLiteral("A JPEG picture's sides are at most 65500 pixels; 65501x10 is larger.");
+    QTest::newRow("video beyond the encoders' frame")
+        << QStringList{"--video", "%dir/big.mp4", "--size", "10000x10000", "%text"} << 1
+        << QStringLiteral("A video of 10000x10000 pixels is larger than the encoders take: at most 35.7 megapixels "
+                          "(8192x4352), 16384 pixels a side.");
+    QTest::newRow("video side beyond the encoders'")
+        << QStringList{"--video", "%dir/tall.mp4", "--size", "2x16386", "%text"} << 1
+        << QStringLiteral("A video of 2x16386 pixels is larger than the encoders take: at most 35.7 megapixels "
+                          "(8192x4352), 16384 pixels a side.");
 }
 
 void TestRenderCommand::failures()
@@ -875,6 +992,20 @@ void TestRenderCommand::overwrites_data()
     QTest::newRow("input by a path with ..")
         << none << QStringList{"-o", "%run/a.png", "--analysis", "%run/../dots.wav", "%dots"}
         << "The analysis %run/../dots.wav would overwrite the input %dots.";
+    // "far" is a link to the run's own folder, so far/.. is the folder above it for the kernel,
+    // wherever cleaning the text would take it.
+    for (const auto &[option, what] : {std::pair{"--analysis", "analysis"}, std::pair{"--shapes", "shape list"},
+                                       std::pair{"--recipe", "recipe"}})
+        QTest::newRow(qPrintable(QStringLiteral("%1 through a link and ..").arg(QLatin1String(what))))
+            << QStringList{"far", "%run"} << QStringList{"-o", "%run/a.png", option, "%run/far/../dots.wav", "%dots"}
+            << QStringLiteral("The %1 %run/far/../dots.wav would overwrite the input %dots.").arg(QLatin1String(what));
+    QTest::newRow("image through a link and ..")
+        << QStringList{"far", "%run"} << QStringList{"-o", "%run/far/../%runname/x.png", "--shapes", "%run/x.png", "%dots"}
+        << "The shape list %run/x.png would overwrite the image %run/far/../%runname/x.png.";
+    QTest::newRow("video through a link and ..")
+        << QStringList{"far", "%run", "song.mp4", "%dots"}
+        << QStringList{"--video", "%run/far/../%runname/song.mp4", "%dots"}
+        << "The video %run/far/../%runname/song.mp4 would overwrite the input %dots.";
     QTest::newRow("image through a link to the analysis")
         << QStringList{"pic.png", "%run/dump.jsonl"}
         << QStringList{"-o", "%run/pic.png", "--analysis", "%run/dump.jsonl", "%dots"}
@@ -891,7 +1022,7 @@ void TestRenderCommand::overwrites()
     const QString folder = freshFolder();
     const auto here = [&](QStringList texts) {
         for (QString &t : texts)
-            t.replace(QLatin1String("%run"), folder);
+            t.replace(QLatin1String("%runname"), QFileInfo(folder).fileName()).replace(QLatin1String("%run"), folder);
         return expand(texts);
     };
     for (int i = 0; i + 1 < links.size(); i += 2)
@@ -990,7 +1121,7 @@ void TestRenderCommand::helpAndVersion()
     }
     QVERIFY(out.startsWith(QLatin1String("Usage:")));
     for (const char *name : {"--algorithm", "--chunk", "--output", "--size", "--zoom", "--center", "--background",
-                             "--transparent", "--seed", "--shapes", "--analysis", "--recipe", "--from-recipe",
+                             "--transparent", "--opaque", "--seed", "--shapes", "--analysis", "--recipe", "--from-recipe",
                              "--list-algorithms", "--list-formats", "--help", "--version"})
         QVERIFY2(out.contains(QLatin1String(name)), name);
 }
@@ -1003,7 +1134,19 @@ void TestRenderCommand::listFormats()
                                                         "JPEG\tjpg jpeg\traster\n"
                                                         "BMP\tbmp\traster\n"
                                                         "SVG\tsvg\tvector, transparent background\n"
-                                                        "PDF\tpdf\tvector, transparent background\n"));
+                                                        "PDF\tpdf\tvector, transparent background\n"
+                                                        "WAV\twav\tsound in: integer PCM as stored; extensible and "
+                                                        "float WAV decoded\n"
+                                                        "FLAC\tflac\tsound in, lossless: its own samples\n"
+                                                        "ALAC\tm4a\tsound in, lossless: its own samples\n"
+                                                        "AIFF\taif aiff\tsound in, lossless: its own samples\n"
+                                                        "WavPack\twv\tsound in, lossless: its own samples\n"
+                                                        "MP3\tmp3\tsound in, lossy: 16-bit, gapless\n"
+                                                        "AAC\tm4a aac\tsound in, lossy: 16-bit\n"
+                                                        "Vorbis\togg oga\tsound in, lossy: 16-bit\n"
+                                                        "Opus\topus ogg\tsound in, lossy: 16-bit, 48000 Hz\n"
+                                                        "other\t*\tsound in: whatever FFmpeg decodes, found by "
+                                                        "content, its first audio stream\n"));
 }
 
 // A picture painted with a seed drawn at random is painted again pixel for pixel from its recipe,
@@ -1131,14 +1274,287 @@ void TestRenderCommand::recipeInputFound()
 }
 
 // The renderer never plays or records, so it loads no sound system: neither PortAudio nor what
-// PortAudio would bring (JACK, ALSA), directly or through another library.
+// PortAudio would bring (JACK, ALSA) nor the sound server's client library, directly or through
+// another library.
 void TestRenderCommand::loadsNoSoundSystem()
 {
     const ProgramRun ldd = runProgram(QStringLiteral("ldd"), {renderBinary});
     QCOMPARE(ldd.exitCode, 0);
     QVERIFY(ldd.out.contains(QStringLiteral("libQt5Gui")));
-    for (const char *library : {"libportaudio", "libjack", "libasound"})
+    for (const char *library : {"libportaudio", "libjack", "libasound", "libpulse"})
         QVERIFY2(!ldd.out.contains(QLatin1String(library)), library);
+}
+
+// An output that exists and is no regular file (nor a link to one) is refused before anything is
+// rendered: a save would put a regular file in its place.
+void TestRenderCommand::nonRegularOutputs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("suffix");
+    const QList<std::tuple<const char *, const char *, const char *>> outputs{
+        {"-o", "image", "png"},         {"--analysis", "analysis", "jsonl"}, {"--shapes", "shape list", "jsonl"},
+        {"--recipe", "recipe", "json"}, {"--video", "video", "mp4"}};
+    for (const char *kind : {"FIFO", "link to a FIFO", "link to standard output", "link to a device"})
+        for (const auto &[option, what, suffix] : outputs)
+            QTest::newRow(qPrintable(QStringLiteral("%1 as %2").arg(QLatin1String(kind), QLatin1String(what))))
+                << kind << option << what << suffix;
+}
+
+void TestRenderCommand::nonRegularOutputs()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, option);
+    QFETCH(QString, what);
+    QFETCH(QString, suffix);
+    const QDir folder(freshFolder());
+    const QString output = folder.filePath(QStringLiteral("out.") + suffix);
+    const QByteArray name = QFile::encodeName(output);
+    const QString fifo = folder.filePath(QStringLiteral("target.fifo"));
+    if (kind == QLatin1String("FIFO"))
+        QCOMPARE(mkfifo(name.constData(), 0644), 0);
+    else if (kind == QLatin1String("link to a FIFO"))
+        QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0 && QFile::link(fifo, output));
+    else if (kind == QLatin1String("link to standard output"))
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/fd/1"), output));
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), output));
+    struct stat before {};
+    QCOMPARE(lstat(name.constData(), &before), 0);
+
+    QStringList arguments{"-c", "1024", "--size", "64x48", option, output, m_dots};
+    if (option != QLatin1String("-o") && option != QLatin1String("--video"))
+        arguments << "-o" << folder.filePath(QStringLiteral("picture.png"));
+    const Run run = render(arguments, folder.path());
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err),
+             QStringLiteral("The %1 %2 is not a regular file; only regular files are replaced.\n").arg(what, output));
+    struct stat after {};
+    QCOMPARE(lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("picture.png"))));
+}
+
+// The file --from-recipe reads is an input like the sound: no output may replace it, the image
+// named after the input included. A video checks the input against the recipe as a picture does.
+void TestRenderCommand::recipeFilesAreInputs_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // run in a folder holding dots.wav, dots.png and dots.json
+    QTest::addColumn<QString>("message");
+    QTest::newRow("image named after the input over the recipe picture")
+        << QStringList{"--from-recipe", "dots.png"} << "The image dots.png would overwrite the recipe dots.png.";
+    QTest::newRow("image over the recipe picture")
+        << QStringList{"--from-recipe", "dots.png", "-o", "./dots.png"}
+        << "The image ./dots.png would overwrite the recipe dots.png.";
+    QTest::newRow("shapes over the recipe file")
+        << QStringList{"--from-recipe", "dots.json", "-o", "again.png", "--shapes", "dots.json"}
+        << "The shape list dots.json would overwrite the recipe dots.json.";
+    QTest::newRow("analysis over the recipe picture")
+        << QStringList{"--from-recipe", "dots.png", "-o", "again.png", "--analysis", "dots.png"}
+        << "The analysis dots.png would overwrite the recipe dots.png.";
+    QTest::newRow("recipe over the recipe read")
+        << QStringList{"--from-recipe", "dots.json", "-o", "again.png", "--recipe", "dots.json"}
+        << "The recipe dots.json would overwrite the recipe dots.json.";
+    QTest::newRow("video of another input")
+        << QStringList{"--from-recipe", "dots.json", "--video", "again.mp4", "%long"}
+        << "The file %long is not the one the recipe was painted from: its SHA-256 differs.";
+}
+
+void TestRenderCommand::recipeFilesAreInputs()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QDir folder(freshFolder());
+    QVERIFY(QFile::copy(m_dots, folder.filePath(QStringLiteral("dots.wav"))));
+    Run run = render({"-c", "1024", "--size", "64x48", "-o", "dots.png", "--recipe", "dots.json", "dots.wav"},
+                     folder.path());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    const QStringList entriesBefore = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QByteArray picture = readAll(folder.filePath(QStringLiteral("dots.png")));
+    const QByteArray recipe = readAll(folder.filePath(QStringLiteral("dots.json")));
+
+    run = render(expand(arguments), folder.path());
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err), expand({message}).constFirst() + QLatin1Char('\n'));
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), entriesBefore);
+    QCOMPARE(readAll(folder.filePath(QStringLiteral("dots.png"))), picture);
+    QCOMPARE(readAll(folder.filePath(QStringLiteral("dots.json"))), recipe);
+}
+
+// A recipe is read only from a regular file, only as far as a recipe can reach, and never by
+// allocating what a length field claims. An empty reason: the recipe is read and repaints.
+void TestRenderCommand::recipeReadingIsBounded_data()
+{
+    QTest::addColumn<QString>("name"); // in the run folder; "/dev/zero" as it is
+    QTest::addColumn<QByteArray>("contents"); // "fifo": a FIFO; "recipe.svg": an SVG carrying the recipe
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    const QByteArray header = QByteArray::fromHex("0000000d494844520000000100000001080600000001f3ff61"); // IHDR 1x1
+    QTest::newRow("a character device") << "/dev/zero" << QByteArray() << "it is not a regular file";
+    QTest::newRow("a FIFO") << "r.json" << QByteArray("fifo") << "it is not a regular file";
+    QTest::newRow("a JSON file longer than a recipe")
+        << "r.json" << QByteArray(70000, ' ') + "{}" << "it is too large for a recipe";
+    QTest::newRow("a PNG whose text claims 2 GiB")
+        << "r.png" << signature + header + QByteArray::fromHex("7fffffff7a545874") + "Description" << "it is not a readable PNG file";
+    QTest::newRow("a PNG cut inside its header") << "r.png" << signature + header.left(10) << "it is not a readable PNG file";
+    QTest::newRow("a PNG without a recipe")
+        << "r.png" << signature + header + QByteArray::fromHex("0000000049454e44ae426082") << "it carries no recipe";
+    QTest::newRow("an SVG without a recipe") << "r.svg" << QByteArray("<svg><metadata>{}</metadata></svg>")
+                                            << "it carries no recipe";
+    QTest::newRow("an SVG that is none") << "r.svg" << QByteArray("just words") << "it is not a readable SVG file";
+    QTest::newRow("an SVG with 40000 attributes") << "r.svg" << QByteArray("recipe.svg") << "";
+}
+
+void TestRenderCommand::recipeReadingIsBounded()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+    const QDir folder(freshFolder());
+    const QString file = name.startsWith(QLatin1Char('/')) ? name : folder.filePath(name);
+    if (contents == "fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+    } else if (contents == "recipe.svg") {
+        const QString recipe = folder.filePath(QStringLiteral("r.json"));
+        const Run made = render({"-c", "1024", "--size", "64x48", "-o", folder.filePath("first.png"), "--recipe",
+                                 recipe, m_dots});
+        QVERIFY2(made.finished && made.exitCode == 0, qPrintable(describe(made)));
+        QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\"");
+        for (int i = 0; i < 40000; ++i)
+            svg += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + '"';
+        svg += "><metadata id=\"sonoquill-recipe\">" + readAll(recipe).trimmed() + "</metadata></svg>";
+        QVERIFY(writeFile(file, svg));
+    } else if (!contents.isEmpty()) {
+        QVERIFY(writeFile(file, contents));
+    }
+    const QString again = folder.filePath(QStringLiteral("again.png"));
+    const Run run = render({"--from-recipe", file, "-o", again, m_dots}, folder.path());
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    if (reason.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+        QCOMPARE(QImage(again), QImage(folder.filePath(QStringLiteral("first.png"))));
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err), QStringLiteral("The recipe %1 could not be used: %2.\n").arg(file, reason));
+}
+
+// --opaque paints the background a transparent recipe leaves out, so the recipe repaints in
+// formats without transparency and as a video.
+void TestRenderCommand::opaqueRepaintsATransparentRecipe_data()
+{
+    QTest::addColumn<QString>("output");
+    for (const char *output : {"again.jpg", "again.bmp", "again.png", "again.mp4"})
+        QTest::newRow(output) << output;
+}
+
+void TestRenderCommand::opaqueRepaintsATransparentRecipe()
+{
+    QFETCH(QString, output);
+    const QDir folder(freshFolder());
+    const QString recipe = folder.filePath(QStringLiteral("r.json"));
+    Run run = render({"-c", "1024", "--size", "64x48", "--background", "#204060", "--transparent", "-o",
+                      folder.filePath("first.png"), "--recipe", recipe, m_dots});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+
+    const QString again = folder.filePath(output);
+    const bool video = output.endsWith(QLatin1String(".mp4"));
+    run = render({"--from-recipe", recipe, "--opaque", video ? "--video" : "-o", again, m_dots});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    if (video) {
+        QVERIFY(QFileInfo(again).size() > 0);
+        return;
+    }
+    const QColor corner = QImage(again).pixelColor(3, 3);
+    QCOMPARE(corner.alpha(), 255);
+    // JPEG's chroma comes within a few steps of the colour.
+    QVERIFY2(qAbs(corner.red() - 0x20) <= 20 && qAbs(corner.green() - 0x40) <= 20 && qAbs(corner.blue() - 0x60) <= 20,
+             qPrintable(corner.name()));
+}
+
+// The renderer paints without a screen whatever platform its surroundings name.
+void TestRenderCommand::anyPlatformRunsHeadless_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("xcb") << "xcb";
+    QTest::newRow("wayland") << "wayland";
+}
+
+void TestRenderCommand::anyPlatformRunsHeadless()
+{
+    QFETCH(QString, platform);
+    QProcessEnvironment noScreen;
+    noScreen.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    noScreen.insert(QStringLiteral("DISPLAY"), QString());
+    noScreen.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
+    const QString image = QDir(freshFolder()).filePath(QStringLiteral("p.png"));
+    const Run run = render({"-c", "1024", "--size", "64x48", "-o", image, m_dots}, QString(), -1, noScreen);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY(run.err.isEmpty());
+    QCOMPARE(QImage(image).size(), QSize(64, 48));
+}
+
+// Interrupted while a video is written, the renderer removes its temporary file and ends by the
+// signal; nothing is left beside the output.
+void TestRenderCommand::signalsRemoveTheTemporaryFile_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestRenderCommand::signalsRemoveTheTemporaryFile()
+{
+    QFETCH(int, signal);
+    const QDir folder(freshFolder());
+    const QString video = folder.filePath(QStringLiteral("v.mp4"));
+    QProcess process;
+    process.start(renderBinary, {"--size", "1920x1080", "--video", video, m_other});
+    QVERIFY(process.waitForStarted(-1));
+    const QStringList temporary{QStringLiteral(".sonoquill-*.part")};
+    // The temporary file appears once the sound is analysed and the encoding begins.
+    bool writing = false;
+    while (!writing && process.state() == QProcess::Running) {
+        writing = !folder.entryList(temporary, QDir::Files | QDir::Hidden).isEmpty();
+        if (!writing)
+            QTest::qWait(5);
+    }
+    QVERIFY2(writing, "the video was written before a temporary file was seen");
+    QCOMPARE(kill(static_cast<pid_t>(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(-1));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// A centre far beyond any picture puts every shape off it, without a pixel coordinate that
+// overflows an int on the way.
+void TestRenderCommand::centreFarAway_data()
+{
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<QString>("center");
+    for (int a = 1; a <= 12; ++a)
+        QTest::newRow(qPrintable(algorithmNames[a - 1])) << a << (a % 2 ? "1e308,-1e308" : "-1.7e308,1e300");
+}
+
+void TestRenderCommand::centreFarAway()
+{
+    QFETCH(int, algorithm);
+    QFETCH(QString, center);
+    const QString image = QDir(freshFolder()).filePath(QStringLiteral("far.png"));
+    const QString chunk = algorithm == 6 || algorithm == 9 ? QStringLiteral("16384") : QStringLiteral("1024");
+    const Run run = render({"-a", QString::number(algorithm), "-c", chunk, "--size", "64x48", "--center", center,
+                            "--background", "#204060", "-o", image, m_long});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    const QImage picture(image);
+    for (int y = 1; y < 47; ++y)
+        for (int x = 1; x < 63; ++x)
+            QVERIFY2(picture.pixelColor(x, y) == QColor(0x20, 0x40, 0x60),
+                     qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(picture.pixelColor(x, y).name(QColor::HexArgb))));
 }
 
 QTEST_GUILESS_MAIN(TestRenderCommand)

@@ -79,6 +79,8 @@ private slots:
     void fullDisk();
     void symbolicLinks_data();
     void symbolicLinks();
+    void notRegularFilesAreNotReplaced_data();
+    void notRegularFilesAreNotReplaced();
     void permissionsKept();
     void seekBackToPatch();
 };
@@ -174,6 +176,40 @@ void TestSafeFile::symbolicLinks()
         QVERIFY(QDir(target).isEmpty());
     else
         QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestSafeFile::notRegularFilesAreNotReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"FIFO", "socket", "folder", "link to a FIFO", "link to a device"})
+        QTest::newRow(kind) << kind;
+}
+
+// What is no regular file is never turned into one, nor is a link through which writes reach a
+// device, FIFO or socket; the save fails and leaves nothing behind.
+void TestSafeFile::notRegularFilesAreNotReplaced()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path;
+    if (kind == QLatin1String("link to a device")) {
+        path = dir.filePath(QStringLiteral("null"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    } else {
+        path = makeSpecialFile(dir.path(), kind);
+    }
+    QVERIFY(!path.isEmpty());
+    const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    struct stat before {};
+    QCOMPARE(lstat(QFile::encodeName(path).constData(), &before), 0);
+
+    QVERIFY(!replaceableBySave(path));
+    QVERIFY(!writeBytesSafely(path, "bytes"));
+    struct stat after {};
+    QCOMPARE(lstat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), entries);
 }
 
 // A replaced file keeps its permission bits; a new one gets the usual 0666 less the umask.

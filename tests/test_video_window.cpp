@@ -6,6 +6,8 @@
 #include "app/VideoExport.h"
 #include "app/VideoSettingsDialog.h"
 #include "support/DialogReplies.h"
+#include "support/JobRuns.h"
+#include "support/SpoolBytes.h"
 #include "support/VideoProbe.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
@@ -66,6 +68,8 @@ struct ExportDialogs {
     int fileShown = 0;
     QString fileTitle;
     QStringList nameFilters;
+    QString startFolder;
+    QString suggested; // the path the suggested name stands for
 };
 
 // Answers the settings dialog with size and fps (or cancels it when size is empty) and the file
@@ -91,6 +95,8 @@ std::function<void(QWidget *)> exportAnswers(ExportDialogs &seen, QSize size, in
             ++seen.fileShown;
             seen.fileTitle = dialog->windowTitle();
             seen.nameFilters = dialog->nameFilters();
+            seen.startFolder = dialog->directory().absolutePath();
+            seen.suggested = dialog->selectedFiles().value(0);
             if (name.isEmpty()) {
                 dialog->reject();
                 return;
@@ -114,20 +120,8 @@ class TestVideoWindow : public QObject {
     // Runs Export Video; the export started, if any, is waited for and its outcome returned.
     std::optional<VideoWriter::Outcome> exportVideo(Sonoquill &window, bool cancelAtOnce = false)
     {
-        window.exportVideo();
-        auto *run = window.findChild<VideoExport *>();
-        if (!run)
-            return std::nullopt;
-        QSignalSpy ended(run, &VideoExport::finished);
-        if (cancelAtOnce) {
-            const auto buttons = run->progressDialog()->findChildren<QAbstractButton *>();
-            if (buttons.size() == 1)
-                buttons.front()->click();
-        }
-        if (!ended.wait(120000))
-            return std::nullopt;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return ended.front().front().value<VideoWriter::Outcome>();
+        return runJob<VideoExport, VideoWriter::Outcome>(window, [&] { window.exportVideo(); }, &VideoExport::finished,
+                                                         cancelAtOnce);
     }
 
 private slots:
@@ -181,7 +175,8 @@ void TestVideoWindow::exports()
     DialogReplies replies;
     if (fromRecording) {
         // Save Recording first: the saved file is what Export Video then uses.
-        window.fullrecording = toneSamples(1.5);
+        window.fullrecording = spoolOf(toneSamples(1.5));
+        QVERIFY(window.fullrecording);
         replies.answerWith([&](QWidget *modal) {
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
                 dialog->selectFile(QDir(folder).filePath(QStringLiteral("take.wav")));
@@ -208,6 +203,17 @@ void TestVideoWindow::exports()
     QCOMPARE(seen.fileShown, 1);
     QCOMPARE(seen.fileTitle, QStringLiteral("Export Video"));
     QCOMPARE(seen.nameFilters, videoFilters);
+    // The dialog opens beside the sound file, suggesting its name as MP4, and the export says
+    // where the video went.
+    const QString sound = fromRecording ? window.savedRecording : toneWav;
+    QCOMPARE(seen.startFolder, QFileInfo(sound).absolutePath());
+    QCOMPARE(seen.suggested, QFileInfo(sound).absolutePath() + '/' + QFileInfo(sound).completeBaseName() + ".mp4");
+    QCOMPARE(openNotices(window), QStringList{"Export Video|Saved as " + QDir(folder).filePath(written)});
+
+    // The next export opens where this one saved.
+    replies.answerWith(exportAnswers(seen, QSize(64, 48), 10, folder, filter, QString()));
+    window.exportVideo();
+    QCOMPARE(seen.startFolder, folder);
 
     const std::optional<VideoProbe> probe = probeVideo(QDir(folder).filePath(written), false);
     QVERIFY(probe);

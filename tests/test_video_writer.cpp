@@ -333,10 +333,14 @@ void TestVideoWriter::commandFailures_data()
                                     << 1 << QStringLiteral("The file OUT/missing/video.mp4 could not be saved.");
     QTest::newRow("a folder in the way") << QStringList{QStringLiteral("--video"), QStringLiteral("OUT/taken.mp4"),
                                                         QStringLiteral("WAV")}
-                                         << 1 << QStringLiteral("The file OUT/taken.mp4 could not be saved.");
+                                         << 1
+                                         << QStringLiteral("The video OUT/taken.mp4 is not a regular file; only "
+                                                           "regular files are replaced.");
     QTest::newRow("sound not a WAV file") << QStringList{QStringLiteral("--video"), QStringLiteral("OUT/v.mp4"),
                                                          QStringLiteral("OUT/noise.wav")}
-                                          << 1 << QStringLiteral("The file OUT/noise.wav could not be loaded.");
+                                          << 1
+                                          << QStringLiteral("The file OUT/noise.wav could not be loaded: it is in no sound "
+                                                            "format known here.");
     QTest::newRow("unknown container") << QStringList{QStringLiteral("--video"), QStringLiteral("OUT/v.avi"),
                                                       QStringLiteral("WAV")}
                                        << 2 << QStringLiteral("sonoquill-render: --video takes a file ending in");

@@ -1,10 +1,14 @@
 #include "video/VideoEncoder.h"
 
+#include "sound/FfmpegHandles.h"
+
 #include <QFileInfo>
 #include <QIODevice>
 #include <QImage>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -19,31 +23,9 @@ extern "C" {
 
 namespace {
 
-// Owners of FFmpeg's handles, each closed by the function FFmpeg names for it.
-struct FormatFree {
-    void operator()(AVFormatContext *p) const { avformat_free_context(p); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext *p) const { avcodec_free_context(&p); }
-};
-struct FrameFree {
-    void operator()(AVFrame *p) const { av_frame_free(&p); }
-};
-struct PacketFree {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
-struct IoFree {
-    void operator()(AVIOContext *p) const
-    {
-        av_freep(&p->buffer);
-        avio_context_free(&p);
-    }
-};
+// Owners of the handles only the encoder uses; the shared ones are in sound/FfmpegHandles.h.
 struct SwsFree {
     void operator()(SwsContext *p) const { sws_freeContext(p); }
-};
-struct SwrFree {
-    void operator()(SwrContext *p) const { swr_free(&p); }
 };
 struct FifoFree {
     void operator()(AVAudioFifo *p) const { av_audio_fifo_free(p); }
@@ -53,19 +35,6 @@ int writeToDevice(void *opaque, uint8_t *buffer, int size)
 {
     const qint64 written = static_cast<QIODevice *>(opaque)->write(reinterpret_cast<const char *>(buffer), size);
     return written == size ? size : AVERROR(EIO);
-}
-
-int64_t seekDevice(void *opaque, int64_t offset, int whence)
-{
-    auto *device = static_cast<QIODevice *>(opaque);
-    switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return device->size();
-    case SEEK_SET: break;
-    case SEEK_CUR: offset += device->pos(); break;
-    case SEEK_END: offset += device->size(); break;
-    default: return AVERROR(EINVAL);
-    }
-    return device->seek(offset) ? offset : AVERROR(EIO);
 }
 
 // The encoder's sample rate: the sound's own when the encoder takes it, else the lowest one it
@@ -85,6 +54,51 @@ int chooseRate(const AVCodec *codec, int rate)
     }
     return above ? above : highest;
 }
+
+// libx264 tells of a failed allocation only on stderr ("malloc of size N failed"), where no hook
+// of FFmpeg's reaches. While a capture lives, what the process writes to stderr goes into a pipe
+// (what does not fit is dropped, never waited on); finish() puts stderr back and returns it.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        saved = ::dup(STDERR_FILENO);
+        if (saved < 0 || ::dup2(ends[1], STDERR_FILENO) < 0) {
+            for (const int fd : {ends[0], ends[1], saved})
+                if (fd >= 0)
+                    ::close(fd);
+            saved = -1;
+            return;
+        }
+        ::close(ends[1]);
+        readEnd = ends[0];
+    }
+    ~StderrCapture() { finish(); }
+    StderrCapture(const StderrCapture &) = delete;
+    StderrCapture &operator=(const StderrCapture &) = delete;
+
+    QByteArray finish()
+    {
+        QByteArray text;
+        if (readEnd < 0)
+            return text;
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<int>(n));
+        ::close(readEnd);
+        readEnd = -1;
+        return text;
+    }
+
+private:
+    int saved = -1;
+    int readEnd = -1;
+};
 
 } // namespace
 
@@ -106,6 +120,14 @@ struct VideoEncoder::Codecs {
     int64_t videoPts = 0;      // frames
     int64_t soundPts = 0;      // samples at the encoder's rate
     std::vector<int32_t> widened; // 24-bit input spread to 32 bits
+    bool outOfMemory = false;     // some call failed for want of memory
+
+    // Passes a library call's result on, noting a failure for want of memory.
+    int noted(int result)
+    {
+        outOfMemory = outOfMemory || result == AVERROR(ENOMEM);
+        return result;
+    }
 
     bool encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame);
     bool drainSound(bool all);
@@ -114,10 +136,10 @@ struct VideoEncoder::Codecs {
 // Sends one frame (or, with none, the end) to an encoder and writes out every packet it gives back.
 bool VideoEncoder::Codecs::encode(AVCodecContext *codec, AVStream *stream, const AVFrame *frame)
 {
-    if (avcodec_send_frame(codec, frame) < 0)
+    if (noted(avcodec_send_frame(codec, frame)) < 0)
         return false;
     for (;;) {
-        const int got = avcodec_receive_packet(codec, packet.get());
+        const int got = noted(avcodec_receive_packet(codec, packet.get()));
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
             return true;
         if (got < 0)
@@ -227,7 +249,10 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     } else {
         av_opt_set(v->priv_data, "preset", "veryfast", 0);
     }
-    if (avcodec_open2(v, videoCodec, nullptr) < 0)
+    StderrCapture libraryLines;
+    const int opened = c.noted(avcodec_open2(v, videoCodec, nullptr));
+    c.outOfMemory = c.outOfMemory || libraryLines.finish().contains("malloc");
+    if (opened < 0)
         return failedSetup.arg(videoLabel);
     c.videoStream = avformat_new_stream(format, nullptr);
     if (!c.videoStream || avcodec_parameters_from_context(c.videoStream->codecpar, v) < 0)
@@ -239,7 +264,7 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     c.picture->format = v->pix_fmt;
     c.picture->width = v->width;
     c.picture->height = v->height;
-    if (av_frame_get_buffer(c.picture.get(), 0) < 0)
+    if (c.noted(av_frame_get_buffer(c.picture.get(), 0)) < 0)
         return failedSetup.arg(videoLabel);
     c.scaler.reset(sws_getContext(v->width, v->height, AV_PIX_FMT_RGB32, v->width, v->height, AV_PIX_FMT_YUV420P,
                                   SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -308,7 +333,7 @@ bool VideoEncoder::addFrame(const QImage &image)
     Codecs &c = *codecs;
     if (image.size() != QSize(c.video->width, c.video->height) || image.format() != QImage::Format_ARGB32_Premultiplied)
         return false;
-    if (av_frame_make_writable(c.picture.get()) < 0)
+    if (c.noted(av_frame_make_writable(c.picture.get())) < 0)
         return false;
     const uint8_t *source[] = {image.constBits()};
     const int stride[] = {static_cast<int>(image.bytesPerLine())};
@@ -353,6 +378,11 @@ bool VideoEncoder::addSound(const char *frames, qint64 count)
             return false;
     }
     return true;
+}
+
+bool VideoEncoder::ranOutOfMemory() const
+{
+    return codecs && codecs->outOfMemory;
 }
 
 bool VideoEncoder::finish()

@@ -57,6 +57,9 @@ public:
     bool addSound(const char *frames, qint64 count);
     // Flushes the encoders and writes the container's trailer. False when that failed.
     bool finish();
+    // Whether a failure so far was the libraries finding no memory (a frame too large for what
+    // is free), so the caller can say so rather than that the file could not be written.
+    bool ranOutOfMemory() const;
 
 private:
     struct Codecs;

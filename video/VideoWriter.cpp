@@ -6,13 +6,13 @@
 #include "canvas/PicturePainter.h"
 #include "canvas/RenderList.h"
 #include "canvas/SafeFile.h"
-#include "sound/ChunkAnalysis.h"
-#include "sound/WavFrameReader.h"
+#include "sound/SoundSource.h"
 #include "video/VideoEncoder.h"
 
 #include <QImage>
 #include <QIODevice>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
@@ -47,7 +47,7 @@ qint64 VideoWriter::chunksBefore(qint64 frame, int chunkSize, int sampleRate, in
 VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &videoPath,
                                        const std::atomic<bool> *cancel) const
 {
-    const auto failed = [](const QString &message) { return Result{Outcome::Failed, message}; };
+    const auto failed = [](const QString &message) { return Result{Outcome::Failed, message, {}}; };
     const QString cannotLoad = QStringLiteral("The file %1 could not be loaded.").arg(soundPath);
     const QString cannotSave = QStringLiteral("The file %1 could not be saved.").arg(videoPath);
 
@@ -66,16 +66,27 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
                           .arg(size.width())
                           .arg(size.height()));
 
-    WavFrameReader reader;
+    if (static_cast<qint64>(size.width()) * size.height() > maxPixels || size.width() > maxSide ||
+        size.height() > maxSide)
+        return failed(QStringLiteral("A video of %1x%2 pixels is larger than the encoders take: at most %3 "
+                                     "megapixels (8192x4352), %4 pixels a side.")
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(maxPixels / 1e6, 0, 'f', 1)
+                          .arg(maxSide));
+
+    SoundFrames reader;
     if (!reader.open(soundPath))
-        return failed(cannotLoad);
+        return failed(QStringLiteral("The file %1 could not be loaded: %2.").arg(soundPath, reader.errorString()));
     auto freqlist = std::make_shared<FrequencyList>();
     std::vector<double> SpectList;
-    switch (analyseFile(soundPath, settings.chunkSize, *freqlist, SpectList, cancel)) {
+    const SoundAnalysis analysis = analyseSoundFile(soundPath, settings.chunkSize, *freqlist, SpectList, cancel);
+    switch (analysis.outcome) {
     case AnalysisOutcome::Done: break;
-    case AnalysisOutcome::Abandoned: return Result{Outcome::Cancelled, {}};
+    case AnalysisOutcome::Abandoned: return Result{Outcome::Cancelled, {}, {}};
     case AnalysisOutcome::Unreadable: return failed(cannotLoad);
     }
+    const QString warning = analysis.damagedAt ? damageWarning(soundPath, *analysis.damagedAt) : QString();
 
     RenderList rl;
     PaintBrush paintbrush(rl);
@@ -86,18 +97,26 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
     const ChunkSink sink = drawingWith(paintbrush, settings.algorithm);
     sink.begin(freqlist);
 
+    const QString noMemory = QStringLiteral("There is not enough memory to encode a video of %1x%2 pixels.")
+                                 .arg(size.width())
+                                 .arg(size.height());
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
-        return failed(QStringLiteral("An image of %1x%2 pixels could not be made.").arg(size.width()).arg(size.height()));
+        return failed(noMemory);
 
     const int rate = reader.sampleRate();
-    const qint64 soundFrames = reader.frameCount();
+    const qint64 soundFrames = analysis.frames;
     const qint64 chunks = static_cast<qint64>(freqlist->size());
     const qint64 frames = frameCount(soundFrames, rate, settings.fps);
 
     QString failure; // set when the reason is more than the file not being written
     const bool written = writeSafely(videoPath, [&](QIODevice &device) {
         VideoEncoder encoder;
+        // Whatever fails, a want of memory is what the user needs to hear of.
+        const auto noteMemory = qScopeGuard([&] {
+            if (encoder.ranOutOfMemory())
+                failure = noMemory;
+        });
         const VideoEncoder::Sound sound{reader.channels(), reader.sampleWidth(), rate};
         if (const std::optional<QString> refused =
                 encoder.open(device, *container, {size, settings.fps, settings.crf}, sound)) {
@@ -145,8 +164,8 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
     });
 
     if (written)
-        return Result{Outcome::Written, {}};
+        return Result{Outcome::Written, {}, warning};
     if (cancelled(cancel))
-        return Result{Outcome::Cancelled, {}};
+        return Result{Outcome::Cancelled, {}, {}};
     return failed(failure.isEmpty() ? cannotSave : failure);
 }

@@ -16,7 +16,7 @@
 // border and every record of the chunks that start (chunk index × chunk size / sample rate) before
 // k / fps. Frame 0 is background and border only; the last frame shows every chunk, the same
 // picture a full paint pass gives at that size and view. The video lasts as long as the sound,
-// which is the file's own samples.
+// which is the file's own samples (or, for a compressed file, its decoded samples).
 // Each frame paints only the records drawn since the frame before onto one image, and the records
 // are let go once painted, so memory stays bounded whatever the file's length (the analysis keeps
 // one entry and one level per chunk).
@@ -38,13 +38,20 @@ public:
     struct Result {
         Outcome outcome = Outcome::Failed;
         QString message; // one line when Failed
+        QString warning; // one line when damaged packets of the sound were skipped
     };
     // After each frame written: frames done so far and the video's frame count.
     using Progress = std::function<void(qint64 done, qint64 frames)>;
 
     explicit VideoWriter(Settings settings, Progress progress = {});
 
-    // Writes the video of the WAV file `soundPath` to `videoPath` (container by suffix: .mp4,
+    // The largest frame the encoders' highest levels take (H.264 and VP9 level 6.2): 8192x4352
+    // pixels in all, 16384 a side. A larger video is refused before anything is allocated.
+    static constexpr qint64 maxPixels = 8192LL * 4352;
+    static constexpr int maxSide = 16384;
+
+    // Writes the video of the sound file `soundPath` (any format, see analyseSoundFile; a WAV file
+    // the window reads keeps its own samples, any other goes in as decoded) to `videoPath` (container by suffix: .mp4,
     // .mkv, .webm) through a temporary file in the same folder, put in place only when complete:
     // a failure or a cancel leaves whatever was at `videoPath` before.
     Result write(const QString &soundPath, const QString &videoPath, const std::atomic<bool> *cancel = nullptr) const;

@@ -1,5 +1,9 @@
 #include "app/render/JsonLines.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -44,6 +48,40 @@ QByteArray shapeLine(const ShapeRecord &record)
         line += record.fill ? QByteArrayLiteral(",\"fill\":true") : QByteArrayLiteral(",\"fill\":false");
     const QColor &c = record.col;
     line += QByteArrayLiteral(",\"color\":[") + QByteArray::number(c.red()) + ',' + QByteArray::number(c.green()) + ',' +
-            QByteArray::number(c.blue()) + ',' + QByteArray::number(c.alpha()) + QByteArrayLiteral("]}\n");
+            QByteArray::number(c.blue()) + ',' + QByteArray::number(c.alpha()) + QByteArrayLiteral("],\"chunk\":") +
+            QByteArray::number(record.chunk) + QByteArrayLiteral("}\n");
     return line;
+}
+
+QByteArray originLine(QPoint at, std::optional<int> position, const ShapeRecord *record,
+                      const std::optional<ShapeOrigin> &origin)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("at"), QJsonArray{at.x(), at.y()});
+    if (!position || !record) {
+        o.insert(QStringLiteral("shape"), QJsonValue::Null);
+    } else {
+        QJsonObject shape;
+        shape.insert(QStringLiteral("record"), *position);
+        shape.insert(QStringLiteral("kind"), shapeKindName(record->kind));
+        shape.insert(QStringLiteral("fill"), record->fill);
+        shape.insert(QStringLiteral("color"), colourName(record->col));
+        o.insert(QStringLiteral("shape"), shape);
+    }
+    if (origin) {
+        QJsonArray frequencies;
+        for (double f : origin->facts.frequencies)
+            frequencies.append(f);
+        o.insert(QStringLiteral("chunk"), origin->chunk);
+        o.insert(QStringLiteral("start"), origin->startSeconds());
+        o.insert(QStringLiteral("end"), origin->endSeconds());
+        o.insert(QStringLiteral("time"), origin->timeRange());
+        o.insert(QStringLiteral("frequencies"), frequencies);
+        o.insert(QStringLiteral("level"), origin->facts.level);
+        o.insert(QStringLiteral("algorithm"), origin->run.algorithm);
+        o.insert(QStringLiteral("algorithmName"), origin->run.algorithmName);
+        o.insert(QStringLiteral("chunkSize"), origin->run.chunkSize);
+        o.insert(QStringLiteral("source"), origin->sourceName());
+    }
+    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }

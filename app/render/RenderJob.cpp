@@ -4,6 +4,11 @@
 #include "brush/ChunkDrawing.h"
 #include "brush/RandomSource.h"
 #include "sound/FileRun.h"
+#include "sound/RegularFile.h"
+#include "sound/SoundSource.h"
+#include "sound/WavFrameReader.h"
+
+#include <QFile>
 
 #include <atomic>
 
@@ -15,6 +20,22 @@ RenderJob::RenderJob(Settings runSettings, Progress onProgress)
 
 bool RenderJob::run(const QString &path, QString *error)
 {
+    // Any format but a WAV file the window reads must open and decode. Such a WAV file is checked
+    // by the analysis itself, which reads every byte once for the lists and the hash alike. A file
+    // gone or no regular file gets the short message.
+    QFile file;
+    if (!openRegularFile(file, path)) {
+        *error = QStringLiteral("The file %1 could not be loaded.").arg(path);
+        return false;
+    }
+    file.close();
+    if (!WavFrameReader().open(path)) {
+        if (const std::optional<QString> refusal = soundFileRefusal(path)) {
+            *error = QStringLiteral("The file %1 could not be loaded: %2.").arg(path, *refusal);
+            return false;
+        }
+    }
+
     const AlgorithmInfo *algorithm = algorithmByNumber(settings.algorithm);
     if (!algorithm) {
         *error = QStringLiteral("There is no algorithm %1.").arg(settings.algorithm);
@@ -30,13 +51,14 @@ bool RenderJob::run(const QString &path, QString *error)
     int drawn = 0;
     SoundWorker::Hooks hooks;
     hooks.failed = [&failure](const QString &message) { failure = message; };
+    hooks.warned = [this](const QString &message) { damage = message; };
     hooks.requestRepaint = [&] {
         // The run asks once more after its last chunk.
         if (progress && drawn < chunks)
             progress(++drawn, chunks);
     };
-    // The file check is the analysis itself: it reads every byte, so a file the window's check
-    // refuses fails it as well, with the same message.
+    // For a WAV file the file check is the analysis itself: it reads every byte, so a file the
+    // window's check refuses fails it as well, with the same message.
     const auto stop = std::make_shared<std::atomic<bool>>(false);
     bool otherInput = false;
     FileRun::AnalysisHook analysed = [&](std::shared_ptr<const FrequencyList> entries,
@@ -51,8 +73,9 @@ bool RenderJob::run(const QString &path, QString *error)
             *stop = true;
     };
 
-    FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, nullptr}, drawingWith(paintbrush, settings.algorithm),
-                    stop, hooks, analysed);
+    FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, nullptr},
+                    drawingWith(paintbrush, settings.algorithm, fileRunSource(path, settings.chunkSize)), stop, hooks,
+                    analysed);
     fileRun.start(nullptr);
     fileRun.join();
 

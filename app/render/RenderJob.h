@@ -33,9 +33,11 @@ public:
     RenderJob(const RenderJob &) = delete;
     RenderJob &operator=(const RenderJob &) = delete;
 
-    // Renders the file; false with the one-line reason when it cannot be loaded or is not the
-    // recipe's input.
+    // Renders the file (any sound format, see analyseSoundFile); false with the one-line reason
+    // when it cannot be loaded or is not the recipe's input.
     bool run(const QString &path, QString *error);
+    // The one line telling of damaged packets skipped in the last run; empty when none were.
+    const QString &warning() const { return damage; }
 
     const RenderList &picture() const { return rl; }
     // The seed of the random source: the one given, or the one drawn for this job.
@@ -50,6 +52,7 @@ private:
     const Settings settings;
     const Progress progress;
     const std::uint64_t runSeed;
+    QString damage;
     RenderList rl;
     PaintBrush paintbrush{rl};
     std::shared_ptr<const FrequencyList> freqlist = std::make_shared<FrequencyList>();

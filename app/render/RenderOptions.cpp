@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QRect>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -20,7 +21,18 @@ constexpr int maxFps = 240;
 constexpr int maxCrf = 51;
 
 const char *description =
-    "Renders WAV files into pictures without a window, with the same algorithms as Sonoquill.\n"
+    "Renders sound files into pictures without a window, with the same algorithms as Sonoquill.\n"
+    "\n"
+    "Sound files: WAV, and any format FFmpeg's libraries decode (MP3, AAC/M4A, FLAC, ALAC, Ogg\n"
+    "Vorbis, Opus, AIFF, WavPack, the sound of a video, ...), recognised by content, not by name;\n"
+    "see --list-formats. A WAV file that Sonoquill's window reads is read as the window reads it.\n"
+    "Lossless files (FLAC, ALAC, AIFF, WavPack, WAV variants such as extensible or 24-bit) give\n"
+    "their own samples at their own width: the same analysis, shapes and picture as the PCM WAV\n"
+    "holding those samples. Lossy and floating-point files (MP3, AAC, Vorbis, Opus, float WAV) are\n"
+    "analysed as the 16-bit samples `ffmpeg -i IN -c:a pcm_s16le OUT.wav` writes, without the\n"
+    "encoder's delay and padding (gapless). The first audio stream is used, at its own sample rate\n"
+    "and channel count. A file without sound is refused; damaged packets are skipped with one\n"
+    "warning line naming where.\n"
     "\n"
     "Each input is drawn afresh: its algorithm starts from its initial state on an empty picture,\n"
     "the whole file is rendered silently, and the picture is painted once and saved.\n"
@@ -32,10 +44,12 @@ const char *description =
     "its suffix, plus \".png\". Without -o the images are written the same way into the current\n"
     "folder. Images, shape lists and analyses are written whole or not at all: a failed save leaves\n"
     "the file that was there as it was. A save onto a symbolic link replaces the link itself, never\n"
-    "the file it points to. No output may name an input or another output (links are followed in\n"
-    "that check). Inputs must be regular files (or links to them); FIFOs, devices, sockets and\n"
-    "folders are refused. Every picture is painted afresh at its size; SVG and PDF hold one vector\n"
-    "element per shape. A raster picture may have up to 100 megapixels.\n"
+    "the file it points to; an output that is a device, FIFO, socket or folder is refused. No output\n"
+    "may name an input (the recipe read too) or another output, however the path reaches it.\n"
+    "Ctrl+C, SIGTERM or SIGHUP during a save removes its temporary file. Inputs must be regular\n"
+    "files (or links to them); FIFOs, devices, sockets and folders are refused. Every picture is\n"
+    "painted afresh at its size; SVG and PDF hold one vector element per shape. A raster picture\n"
+    "may have up to 100 megapixels, a JPEG up to 65500 pixels a side.\n"
     "\n"
     "Recipes: every picture carries the recipe that repaints it (PNG text chunks, JPEG comments,\n"
     "SVG <metadata>, PDF metadata; BMP has no room for one): the input's name and SHA-256, the\n"
@@ -47,14 +61,20 @@ const char *description =
     "\n"
     "Video: --video OUT.mp4 writes a video of the picture growing in time with the sound of the one\n"
     "input, with the sound (H.264 and AAC in .mp4 or .mkv, VP9 and Opus in .webm); --size defaults\n"
-    "to 1280x720 and its sides must be even. --video is the only output: no -o, --shapes or\n"
-    "--analysis with it.\n"
+    "to 1280x720 and its sides must be even, at most 8192x4352 pixels in all and 16384 a side.\n"
+    "--video is the only output: no -o, --shapes or --analysis with it. --opaque paints the\n"
+    "background of a recipe that leaves it out, for JPEG, BMP or video.\n"
     "\n"
-    "--shapes and --analysis take a single input. Shape lines read\n"
-    "  {\"kind\":2,\"geometry\":[cx,cy,rad],\"fill\":true,\"color\":[r,g,b,a]}\n"
-    "(kinds 0 point, 1 line, 2 circle, 3 rectangle, 4 triangle; points and lines carry no fill),\n"
+    "--shapes, --analysis and --at take a single input. Shape lines read\n"
+    "  {\"kind\":2,\"geometry\":[cx,cy,rad],\"fill\":true,\"color\":[r,g,b,a],\"chunk\":3}\n"
+    "(kinds 0 point, 1 line, 2 circle, 3 rectangle, 4 triangle; points and lines carry no fill;\n"
+    "chunk: the index of the chunk that drew the shape),\n"
     "analysis lines read {\"chunk\":0,\"entry\":[440,1000],\"level\":12345.678}. Numbers are written\n"
     "in their shortest exact form; a value that is not finite is written as null.\n"
+    "--at X,Y prints one JSON line on standard output about the topmost shape painted at pixel\n"
+    "(X, Y) of the picture (0,0 is the top left pixel): its kind and colour, the chunk that drew it,\n"
+    "the chunk's time in the file, its peak frequencies and level, the algorithm, chunk size and\n"
+    "file; \"shape\" is null when no shape is there.\n"
     "\n"
     "Exit status: 0 when every input was rendered and saved; 1 when an input could not be loaded,\n"
     "did not match its recipe, or an output could not be written (the other inputs are still\n"
@@ -104,6 +124,16 @@ std::optional<QPointF> parseCenter(const QString &text)
     if (!x || !y)
         return std::nullopt;
     return QPointF(*x, *y);
+}
+
+// A pixel "X,Y", each a whole number from 0.
+std::optional<QPoint> parsePixel(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,9}),(\\d{1,9})$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return QPoint(m.captured(1).toInt(), m.captured(2).toInt());
 }
 
 // A whole number in [low, high].
@@ -216,8 +246,16 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption analysisOption(
         QStringLiteral("analysis"), QStringLiteral("Write each chunk's frequency entry and level as JSON Lines."),
         QStringLiteral("PATH"));
+    const QCommandLineOption atOption(
+        QStringLiteral("at"),
+        QStringLiteral("Print, as one JSON line, which shape is painted at pixel X,Y of the picture and the moment "
+                       "of sound that drew it."),
+        QStringLiteral("X,Y"));
     const QCommandLineOption transparentOption(
         QStringLiteral("transparent"), QStringLiteral("Leave the background out (PNG, SVG, PDF); the border stays."));
+    const QCommandLineOption opaqueOption(
+        QStringLiteral("opaque"),
+        QStringLiteral("Paint the background even when the recipe leaves it out (for JPEG, BMP or a video)."));
     const QCommandLineOption recipeOption(QStringLiteral("recipe"),
                                           QStringLiteral("Write the picture's recipe as a JSON file."),
                                           QStringLiteral("PATH"));
@@ -239,14 +277,15 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption listOption(QStringLiteral("list-algorithms"),
                                         QStringLiteral("List the algorithms with their chunk sizes and exit."));
     const QCommandLineOption listFormatsOption(QStringLiteral("list-formats"),
-                                               QStringLiteral("List the picture formats and exit."));
+                                               QStringLiteral("List the picture and sound formats and exit."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addOptions({algorithmOption, chunkOption, outputOption, sizeOption, zoomOption, centerOption,
-                       backgroundOption, transparentOption, seedOption, shapesOption, analysisOption, recipeOption,
-                       fromRecipeOption, videoOption, fpsOption, crfOption, listOption, listFormatsOption});
-    parser.addPositionalArgument(QStringLiteral("INPUT.wav"), QStringLiteral("The WAV files to render."),
-                                 QStringLiteral("INPUT.wav [INPUT.wav ...]"));
+                       backgroundOption, transparentOption, opaqueOption, seedOption, shapesOption, analysisOption,
+                       recipeOption, atOption, fromRecipeOption, videoOption, fpsOption, crfOption, listOption,
+                       listFormatsOption});
+    parser.addPositionalArgument(QStringLiteral("INPUT"), QStringLiteral("The sound files to render (WAV, MP3, FLAC, ...)."),
+                                 QStringLiteral("INPUT [INPUT ...]"));
 
     ParsedCommand command;
     const auto fail = [&](const QString &reason) {
@@ -284,6 +323,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
             return fail(QStringLiteral("--from-recipe takes a single input."));
         QString reason;
         options.fromRecipe = Recipe::read(file, &reason);
+        options.fromRecipePath = file;
         if (!options.fromRecipe) {
             command.action = ParsedCommand::Refused;
             command.text = QStringLiteral("The recipe %1 could not be used: %2.").arg(file, reason);
@@ -363,8 +403,10 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
                             .arg(parser.value(seedOption)));
     }
 
-    if (parser.isSet(transparentOption))
-        options.transparent = true;
+    if (parser.isSet(transparentOption) && parser.isSet(opaqueOption))
+        return fail(QStringLiteral("--transparent and --opaque exclude each other."));
+    if (parser.isSet(transparentOption) || parser.isSet(opaqueOption))
+        options.transparent = parser.isSet(transparentOption);
 
     for (const QCommandLineOption *listOutput : {&shapesOption, &analysisOption, &recipeOption}) {
         if (!parser.isSet(*listOutput))
@@ -376,6 +418,20 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
             return fail(QStringLiteral("--%1 takes a single input.").arg(name));
     }
     options.shapesPath = parser.value(shapesOption);
+    if (parser.isSet(atOption)) {
+        const std::optional<QPoint> at = parsePixel(parser.value(atOption));
+        if (!at)
+            return fail(QStringLiteral("--at takes two whole numbers X,Y, not \"%1\".").arg(parser.value(atOption)));
+        if (!QRect(QPoint(0, 0), options.size).contains(*at))
+            return fail(QStringLiteral("--at %1,%2 lies outside the %3x%4 picture.")
+                            .arg(at->x())
+                            .arg(at->y())
+                            .arg(options.size.width())
+                            .arg(options.size.height()));
+        if (options.inputs.size() > 1)
+            return fail(QStringLiteral("--at takes a single input."));
+        options.at = at;
+    }
     options.analysisPath = parser.value(analysisOption);
     options.recipePath = parser.value(recipeOption);
 
@@ -386,7 +442,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
                             .arg(options.videoPath));
         if (options.inputs.size() > 1)
             return fail(QStringLiteral("--video takes a single input."));
-        for (const QCommandLineOption *other : {&outputOption, &shapesOption, &analysisOption, &recipeOption})
+        for (const QCommandLineOption *other : {&outputOption, &shapesOption, &analysisOption, &recipeOption, &atOption})
             if (parser.isSet(*other))
                 return fail(QStringLiteral("--video is the only output; drop --%1.").arg(other->names().constLast()));
         if (options.transparent)
@@ -428,6 +484,13 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         for (const QString &image : options.images)
             if (!pictureFormatForPath(image)->transparency)
                 return fail(QStringLiteral("%1 cannot have a transparent background; PNG, SVG and PDF can.").arg(image));
+    // Known before anything is rendered, so said then.
+    for (const QString &image : options.images)
+        if (const std::optional<QString> refusal = pictureSizeRefusal(options.size, pictureFormatForPath(image)->format)) {
+            command.action = ParsedCommand::Refused;
+            command.text = *refusal;
+            return command;
+        }
 
     command.action = ParsedCommand::Render;
     return command;
@@ -451,5 +514,21 @@ QString formatListing()
                     .arg(QLatin1String(info.name), info.suffixes.join(QLatin1Char(' ')),
                          QLatin1String(info.vector ? "vector" : "raster") +
                              QLatin1String(info.transparency ? ", transparent background" : ""));
+    // The sound formats read, for the reader's sake: the file's content decides, not its suffix.
+    static const char *const soundFormats[][3] = {
+        {"WAV", "wav", "sound in: integer PCM as stored; extensible and float WAV decoded"},
+        {"FLAC", "flac", "sound in, lossless: its own samples"},
+        {"ALAC", "m4a", "sound in, lossless: its own samples"},
+        {"AIFF", "aif aiff", "sound in, lossless: its own samples"},
+        {"WavPack", "wv", "sound in, lossless: its own samples"},
+        {"MP3", "mp3", "sound in, lossy: 16-bit, gapless"},
+        {"AAC", "m4a aac", "sound in, lossy: 16-bit"},
+        {"Vorbis", "ogg oga", "sound in, lossy: 16-bit"},
+        {"Opus", "opus ogg", "sound in, lossy: 16-bit, 48000 Hz"},
+        {"other", "*", "sound in: whatever FFmpeg decodes, found by content, its first audio stream"},
+    };
+    for (const auto &format : soundFormats)
+        text += QStringLiteral("%1\t%2\t%3\n").arg(QLatin1String(format[0]), QLatin1String(format[1]),
+                                                    QLatin1String(format[2]));
     return text;
 }

@@ -3,6 +3,7 @@
 #include "canvas/Recipe.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -24,8 +25,10 @@ struct RenderOptions {
     QString shapesPath;                // empty: not written
     QString analysisPath;              // empty: not written
     QString recipePath;                // empty: not written
+    std::optional<QPoint> at;          // a pixel of the picture whose shape is told on standard output
     // The recipe --from-recipe read; the input's SHA-256 must match its own.
     std::optional<Recipe> fromRecipe;
+    QString fromRecipePath;            // the file it was read from, an input like the sounds
     QString videoPath;                 // empty: no video; else the one output of the one input
     int fps = 30;                      // video frames per second, 1 to 240
     int crf = 23;                      // video quality, 0 (best) to 51
@@ -53,5 +56,6 @@ ParsedCommand parseRenderCommand(const QStringList &arguments);
 // The algorithm table as --list-algorithms prints it: number, name and chunk sizes, one line each.
 QString algorithmListing();
 
-// The picture formats as --list-formats prints them: name, suffixes and kind, one line each.
+// The picture formats, then the sound formats read, as --list-formats prints them: name, suffixes
+// and kind, one line each.
 QString formatListing();

@@ -1,4 +1,4 @@
-// sonoquill-render: renders WAV files into pictures without a window.
+// sonoquill-render: renders sound files (WAV, MP3, FLAC, ...) into pictures without a window.
 
 #include "app/render/JsonLines.h"
 #include "app/render/OutputCheck.h"
@@ -6,7 +6,10 @@
 #include "app/render/RenderOptions.h"
 #include "brush/AlgorithmCatalogue.h"
 #include "canvas/PictureExport.h"
+#include "canvas/PicturePainter.h"
 #include "canvas/SafeFile.h"
+#include "canvas/ShapeHitTest.h"
+#include "sound/RegularFile.h"
 #include "video/VideoEncoder.h"
 #include "video/VideoWriter.h"
 
@@ -16,6 +19,7 @@
 #include <QIODevice>
 
 #include <cstdio>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -27,15 +31,31 @@ void printTo(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// The text with its control characters written out (a line feed as \n, others as \xHH), so a
+// file name holding one cannot break a message over two lines or move the cursor.
+QString oneLine(const QString &text)
+{
+    QString line;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n'))
+            line += QLatin1String("\\n");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            line += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            line += c;
+    }
+    return line;
+}
+
 void report(const QString &message)
 {
-    printTo(stderr, message + QLatin1Char('\n'));
+    printTo(stderr, oneLine(message) + QLatin1Char('\n'));
 }
 
 // The progress of one input on one terminal line, shown only when stderr is a terminal.
 class ProgressLine {
 public:
-    explicit ProgressLine(QString label) : shown(isatty(STDERR_FILENO) == 1), name(std::move(label))
+    explicit ProgressLine(const QString &label) : shown(isatty(STDERR_FILENO) == 1), name(oneLine(label))
     {
         if (shown)
             printTo(stderr, QStringLiteral("\r%1: analysing").arg(name));
@@ -89,6 +109,20 @@ bool writeAnalysis(const FrequencyList &entries, const std::vector<double> &leve
     });
 }
 
+// The --at line: the topmost shape painted at that pixel of the picture, and where it came from.
+void printShapeAt(const RenderList &picture, const RenderOptions &options)
+{
+    const PicturePainter painter(options.size.width(), options.size.height(), options.zoom, options.center);
+    ShapeHitTest hits(painter);
+    const RenderList::View records = picture.view();
+    const std::optional<int> position = hits.topmostAt(records, *options.at);
+    const ShapeRecord *record = position ? records.get(*position) : nullptr;
+    const QByteArray line =
+        originLine(*options.at, position, record, record ? picture.origin(*record) : std::nullopt);
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
 QString cannotSave(const QString &path)
 {
     return QStringLiteral("The file %1 could not be saved.").arg(path);
@@ -100,6 +134,23 @@ bool writeRecipe(const Recipe &recipe, const QString &path)
         const QByteArray line = recipe.toJson() + '\n';
         return device.write(line) == line.size();
     });
+}
+
+// The input's SHA-256 read apart from the analysis (a video's run reads the file itself); with a
+// recipe it must be the recipe's, before anything is drawn. None, the reason reported, when the
+// input cannot be read or does not match.
+std::optional<QByteArray> checkedSha256(const RenderOptions &options, const QString &input)
+{
+    const std::optional<QByteArray> sha256 = regularFileSha256(input);
+    if (!sha256) {
+        report(QStringLiteral("The file %1 could not be loaded.").arg(input));
+        return std::nullopt;
+    }
+    if (options.fromRecipe && *sha256 != options.fromRecipe->sha256) {
+        report(QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input));
+        return std::nullopt;
+    }
+    return sha256;
 }
 
 // Renders input i and writes its outputs; false when anything failed, each failure reported.
@@ -118,6 +169,8 @@ bool renderInput(const RenderOptions &options, int i)
     QString error;
     const bool rendered = job.run(input, &error);
     progress.finish(rendered);
+    if (!job.warning().isEmpty())
+        report(job.warning());
     if (!rendered) {
         report(error);
         return false;
@@ -157,12 +210,16 @@ bool renderInput(const RenderOptions &options, int i)
         report(cannotSave(options.analysisPath));
         ok = false;
     }
+    if (options.at)
+        printShapeAt(job.picture(), options);
     return ok;
 }
 
 int renderVideo(const RenderOptions &options)
 {
     const QString &input = options.inputs.constFirst();
+    if (options.fromRecipe && !checkedSha256(options, input))
+        return 1;
     ProgressLine progress(input);
     VideoWriter::Settings settings;
     settings.algorithm = options.algorithm;
@@ -180,6 +237,8 @@ int renderVideo(const RenderOptions &options)
     const VideoWriter::Result result = writer.write(input, options.videoPath);
     const bool written = result.outcome == VideoWriter::Outcome::Written;
     progress.finish(written);
+    if (!result.warning.isEmpty())
+        report(result.warning);
     if (!written)
         report(result.message);
     return written ? 0 : 1;
@@ -215,11 +274,12 @@ void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &messag
 
 int main(int argc, char *argv[])
 {
+    removeTemporariesOnSignals();
     qInstallMessageHandler(qtMessage);
     VideoEncoder::silenceLibraryLog();
-    // Painting needs a GUI application but no screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Painting needs a GUI application but never a screen: whatever platform the surroundings
+    // name (xcb or wayland without a display would abort), the renderer paints offscreen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sonoquill-render"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SONOQUILL_VERSION));
@@ -239,7 +299,7 @@ int main(int argc, char *argv[])
         printTo(stdout, formatListing());
         return 0;
     case ParsedCommand::UsageError:
-        printTo(stderr, command.text);
+        printTo(stderr, oneLine(command.text.chopped(1)) + QLatin1Char('\n'));
         return 2;
     case ParsedCommand::Refused:
         report(command.text);
@@ -247,5 +307,10 @@ int main(int argc, char *argv[])
     case ParsedCommand::Render:
         break;
     }
-    return renderAll(command.options);
+    try {
+        return renderAll(command.options);
+    } catch (const std::bad_alloc &) {
+        report(QStringLiteral("There is not enough memory to finish the render."));
+        return 1;
+    }
 }

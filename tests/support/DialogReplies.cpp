@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileDialog>
 #include <QTimer>
+#include <QtTest>
 
 DialogReplies::DialogReplies(std::function<void(QWidget *)> answerWith) : answer(std::move(answerWith))
 {
@@ -63,4 +65,31 @@ void DialogReplies::reply(QWidget *window)
         else
             guard->close();
     }
+}
+
+std::function<void(QWidget *)> acceptFileDialogWith(const QString &path)
+{
+    return [path](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY2(dialog, "a file dialog");
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept is protected
+    };
+}
+
+QStringList openNotices(const QWidget &window)
+{
+    QStringList notices;
+    for (QMessageBox *box : window.findChildren<QMessageBox *>())
+        if (box->isVisible() && !box->isModal())
+            notices << box->windowTitle() + QLatin1Char('|') + box->text();
+    return notices;
+}
+
+void closeNotices(const QWidget &window)
+{
+    for (QMessageBox *box : window.findChildren<QMessageBox *>())
+        if (!box->isModal())
+            box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -45,3 +45,14 @@ private:
 
     std::function<void(QWidget *)> answer;
 };
+
+// An answer for DialogReplies: accepts a file dialog with `path` chosen; any other modal window
+// fails the test.
+std::function<void(QWidget *)> acceptFileDialogWith(const QString &path);
+
+// The message boxes open over `window` without blocking it (those DialogReplies does not answer),
+// oldest first, as "title|text".
+QStringList openNotices(const QWidget &window);
+
+// Closes them (they delete themselves on close).
+void closeNotices(const QWidget &window);

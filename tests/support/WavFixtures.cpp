@@ -110,6 +110,20 @@ qint64 toneOnBin(qint64 i, int n, int bin, double amplitude, double offset)
     return std::llround(offset + amplitude * std::cos(phase));
 }
 
+WavFixture burstsInSilence(double seconds, const std::vector<ToneBurst> &bursts)
+{
+    WavFixture fixture;
+    const double rate = fixture.sampleRate;
+    fixture.frames = generateFrames(std::llround(seconds * rate), 1, [&](qint64 frame, int) -> qint64 {
+        const double t = frame / rate;
+        for (const ToneBurst &burst : bursts)
+            if (t >= burst.start && t < burst.start + burst.seconds)
+                return std::llround(12000 * std::sin(2 * std::acos(-1.0) * burst.frequency * (t - burst.start)));
+        return 0;
+    });
+    return fixture;
+}
+
 double analysisValue(qint64 stored, int bitsPerSample)
 {
     return bitsPerSample == 24 ? static_cast<double>(stored) * 256.0 : static_cast<double>(stored);

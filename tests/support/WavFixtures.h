@@ -68,6 +68,15 @@ Frames generateFrames(qint64 count, int channels, const std::function<qint64(qin
 // A cosine lying exactly on bin `bin` of an n-point chunk, at frame i, rounded to a whole value:
 // offset + amplitude × cos(2π · bin · i / n).
 qint64 toneOnBin(qint64 i, int n, int bin, double amplitude, double offset = 0);
+// A sine of `frequency` Hz from `start` for `seconds` seconds.
+struct ToneBurst {
+    double frequency;
+    double start;
+    double seconds;
+};
+// `seconds` of 16-bit mono silence at 44100 Hz, broken by the given bursts (amplitude 12000).
+WavFixture burstsInSilence(double seconds, const std::vector<ToneBurst> &bursts);
+
 // The value the analysis sees for a stored sample value of the given width.
 double analysisValue(qint64 stored, int bitsPerSample);
 

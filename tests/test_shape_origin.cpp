@@ -1,0 +1,321 @@
+// Where a shape came from: the run table beside the render list, the stamps on the records, the hit
+// test that finds the shape a user sees at a pixel, and the texts that tell it.
+
+#include "brush/ChunkDrawing.h"
+#include "brush/PaintBrush.h"
+#include "canvas/PicturePainter.h"
+#include "canvas/RenderList.h"
+#include "canvas/ShapeHitTest.h"
+#include "canvas/ShapeOrigin.h"
+
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ShapeRecord)
+
+namespace {
+
+RunSource sourceNamed(const QString &path, int chunkSize)
+{
+    RunSource source;
+    source.path = path;
+    source.chunkSize = chunkSize;
+    source.sampleRate = 44100;
+    return source;
+}
+
+ShapeRecord square(double x, double y, double half, const QColor &col)
+{
+    return PaintBrush::makeRectangle(x - half, y + half, x + half, y - half, true, col);
+}
+
+// The origin's path and chunk, or "none".
+QString originOf(const RenderList &rl, const ShapeRecord &record)
+{
+    const std::optional<ShapeOrigin> origin = rl.origin(record);
+    return origin ? QStringLiteral("%1#%2").arg(origin->run.path).arg(origin->chunk) : QStringLiteral("none");
+}
+
+// Records of every kind the hit test must agree with the painter on, in opaque colours all
+// different, scattered over [-1.2, 1.2]^2 by a fixed seed.
+std::vector<ShapeRecord> scatteredAreas(int count)
+{
+    QRandomGenerator random(20261217);
+    const auto coordinate = [&] { return random.bounded(2.4) - 1.2; };
+    std::vector<ShapeRecord> records;
+    for (int i = 0; i < count; ++i) {
+        const QColor col(i * 37 % 256, i * 91 % 256, 40 + i % 200);
+        const double x = coordinate();
+        const double y = coordinate();
+        const double size = 0.02 + random.bounded(0.3);
+        switch (i % 4) {
+        case 0: records.push_back(PaintBrush::makeCircle(x, y, size, true, col)); break;
+        case 1: records.push_back(PaintBrush::makeRectangle(x, y, x + size, y - size * 0.7, true, col)); break;
+        case 2:
+            records.push_back(PaintBrush::makeTriangle(x, y, coordinate(), coordinate(), x + size, y - size, true, col));
+            break;
+        default: records.push_back(PaintBrush::makePoint(x, y, col)); break;
+        }
+    }
+    return records;
+}
+
+} // namespace
+
+class ShapeOriginTest : public QObject {
+    Q_OBJECT
+private slots:
+    void recordsAreStampedWithRunAndChunk();
+    void clearKeepsOnlyTheRunStillDrawing();
+    void brushRunEntersItsSource();
+    void hitTestAgreesWithThePaintedPixels_data();
+    void hitTestAgreesWithThePaintedPixels();
+    void strokesReachTwoPixels_data();
+    void strokesReachTwoPixels();
+    void topmostVisibleRecordWins();
+    void clockTimes_data();
+    void clockTimes();
+    void boxTellsEveryFact();
+};
+
+// Records appended outside a run have no origin; inside one they carry the run and the chunk begun
+// last, and the run table gives back that chunk's numbers.
+void ShapeOriginTest::recordsAreStampedWithRunAndChunk()
+{
+    RenderList rl;
+    rl.add(square(0, 0, 0.1, Qt::red));
+    rl.beginRun(sourceNamed(QStringLiteral("a.wav"), 1024));
+    rl.beginChunk(0, {{440.0, 880.0}, 12.5});
+    rl.add(square(0, 0, 0.1, Qt::red));
+    rl.beginChunk(3, {{1000.0}, 7});
+    rl.add(square(0, 0, 0.1, Qt::red));
+    rl.add(square(0, 0, 0.1, Qt::red));
+    rl.beginRun(sourceNamed(QString(), 16384));
+    rl.beginChunk(1, {{0, 0}, 0});
+    rl.add(square(0, 0, 0.1, Qt::red));
+
+    const RenderList::View records = rl.view();
+    QStringList origins;
+    for (int i = 0; i < records.length(); ++i)
+        origins << originOf(rl, *records.get(i));
+    QCOMPARE(origins, QStringList({"none", "a.wav#0", "a.wav#3", "a.wav#3", "#1"}));
+    QCOMPARE(records.get(0)->chunk, -1);
+    QCOMPARE(records.get(0)->run, -1);
+
+    const std::optional<ShapeOrigin> third = rl.origin(*records.get(2));
+    QVERIFY(third);
+    QCOMPARE(third->facts.frequencies, std::vector<double>{1000.0});
+    QCOMPARE(third->facts.level, 7.0);
+    QCOMPARE(third->run.chunkSize, 1024);
+    QCOMPARE(third->firstFrame(), qint64(3 * 1024));
+    QCOMPARE(rl.origin(*records.get(1))->facts.frequencies, (std::vector<double>{440.0, 880.0}));
+    QCOMPARE(rl.origin(*records.get(4))->sourceName(), QStringLiteral("Recording"));
+}
+
+// Clear Image forgets every run but the last one begun, whose worker may still draw: its later
+// records keep their origin, and a run begun after the clear never takes an earlier run's number.
+void ShapeOriginTest::clearKeepsOnlyTheRunStillDrawing()
+{
+    RenderList rl;
+    rl.beginRun(sourceNamed(QStringLiteral("first.wav"), 1024));
+    rl.beginChunk(0, {{100}, 1});
+    rl.add(square(0, 0, 0.1, Qt::red));
+    const ShapeRecord oldRecord = *rl.view().get(0);
+    rl.beginRun(sourceNamed(QStringLiteral("second.wav"), 1024));
+    rl.beginChunk(5, {{200}, 2});
+    rl.add(square(0, 0, 0.1, Qt::red));
+    const ShapeRecord beforeClear = *rl.view().get(1);
+
+    rl.clear();
+    QCOMPARE(rl.view().length(), 0);
+    QVERIFY(!rl.origin(oldRecord));
+    rl.add(square(0, 0, 0.1, Qt::red));
+    QCOMPARE(originOf(rl, *rl.view().get(0)), QStringLiteral("second.wav#5"));
+    QCOMPARE(originOf(rl, beforeClear), QStringLiteral("second.wav#5"));
+
+    rl.clear();
+    rl.beginRun(sourceNamed(QStringLiteral("third.wav"), 1024));
+    rl.beginChunk(0, {{300}, 3});
+    rl.add(square(0, 0, 0.1, Qt::red));
+    const ShapeRecord third = *rl.view().get(0);
+    QVERIFY(third.run != oldRecord.run && third.run != beforeClear.run);
+    QVERIFY(!rl.origin(beforeClear));
+    QCOMPARE(originOf(rl, third), QStringLiteral("third.wav#0"));
+}
+
+// A run through the brush's chunk sink enters its source with the algorithm's number and name, and
+// each record carries the chunk that drew it with that chunk's entry and level.
+void ShapeOriginTest::brushRunEntersItsSource()
+{
+    RenderList rl;
+    PaintBrush brush(rl);
+    auto entries = std::make_shared<FrequencyList>(FrequencyList{{100, 200}, {300, 400}, {500, 600}});
+    const ChunkSink sink = drawingWith(brush, 1, sourceNamed(QStringLiteral("/music/song.wav"), 4096));
+    sink.begin(entries);
+    for (int i = 0; i < 3; ++i)
+        sink.draw((*entries)[size_t(i)], i, 10.0 * i);
+
+    const RenderList::View records = rl.view();
+    QCOMPARE(records.length(), 3); // Frequency Dots: one dot a chunk
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<ShapeOrigin> origin = rl.origin(*records.get(i));
+        QVERIFY(origin);
+        QCOMPARE(origin->chunk, i);
+        QCOMPARE(origin->facts.frequencies, (*entries)[size_t(i)]);
+        QCOMPARE(origin->facts.level, 10.0 * i);
+        QCOMPARE(origin->run.algorithm, 1);
+        QCOMPARE(origin->run.algorithmName, QStringLiteral("Frequency Dots"));
+        QCOMPARE(origin->sourceName(), QStringLiteral("song.wav"));
+    }
+}
+
+void ShapeOriginTest::hitTestAgreesWithThePaintedPixels_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QPointF>("center");
+    QTest::newRow("wide, whole view") << QSize(240, 160) << 1.0 << QPointF(0, 0);
+    QTest::newRow("tall, panned") << QSize(150, 210) << 1.0 << QPointF(0.3, -0.2);
+    QTest::newRow("zoomed in and panned") << QSize(200, 200) << 3.5 << QPointF(-0.4, 0.25);
+}
+
+// For filled shapes and points the pixel the painter leaves is the colour of the record the hit
+// test names, or the background where it names none: on every pixel inside the border.
+void ShapeOriginTest::hitTestAgreesWithThePaintedPixels()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, zoom);
+    QFETCH(QPointF, center);
+
+    RenderList rl;
+    const std::vector<ShapeRecord> shapes = scatteredAreas(60);
+    for (const ShapeRecord &shape : shapes)
+        rl.add(shape);
+    PicturePainter painter(size.width(), size.height(), zoom, center);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter qp(&picture);
+        painter.paint(qp, rl, Qt::white);
+    }
+
+    ShapeHitTest hits(painter);
+    const RenderList::View records = rl.view();
+    int covered = 0;
+    for (int y = 1; y < size.height() - 1; ++y) {
+        for (int x = 1; x < size.width() - 1; ++x) {
+            const std::optional<int> hit = hits.topmostAt(records, QPoint(x, y));
+            const QColor expected = hit ? records.get(*hit)->col : QColor(Qt::white);
+            covered += hit.has_value();
+            if (picture.pixelColor(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, the hit test says %4 (record %5)")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(picture.pixelColor(x, y).name(), expected.name())
+                                     .arg(hit ? *hit : -1)));
+        }
+    }
+    QVERIFY2(covered > size.width() * size.height() / 10, "the shapes cover too little to tell");
+}
+
+void ShapeOriginTest::strokesReachTwoPixels_data()
+{
+    // A 200 x 200 view at zoom 1: world (x, y) lies on pixel (100 + 100x, 100 - 100y).
+    QTest::addColumn<ShapeRecord>("record");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<bool>("hit");
+    const ShapeRecord line = PaintBrush::makeLine(-0.5, 0, 0.5, 0, Qt::blue);
+    QTest::newRow("line, on it") << line << QPoint(100, 100) << true;
+    QTest::newRow("line, 2 px beside") << line << QPoint(100, 102) << true;
+    QTest::newRow("line, 3 px beside") << line << QPoint(100, 97) << false;
+    QTest::newRow("line, 2 px past its end") << line << QPoint(152, 100) << true;
+    QTest::newRow("line, 3 px past its end") << line << QPoint(153, 100) << false;
+    const ShapeRecord ring = PaintBrush::makeCircle(0, 0, 0.3, false, Qt::blue);
+    QTest::newRow("ring, on it") << ring << QPoint(130, 100) << true;
+    QTest::newRow("ring, centre") << ring << QPoint(100, 100) << false;
+    QTest::newRow("ring, 6 px inside") << ring << QPoint(100, 76) << false;
+    QTest::newRow("ring, 6 px outside") << ring << QPoint(64, 100) << false;
+    const ShapeRecord disc = PaintBrush::makeCircle(0, 0, 0.3, true, Qt::blue);
+    QTest::newRow("disc, centre") << disc << QPoint(100, 100) << true;
+    QTest::newRow("disc, 6 px inside its edge") << disc << QPoint(100, 76) << true;
+    QTest::newRow("disc, 3 px outside its edge") << disc << QPoint(133, 100) << false;
+    const ShapeRecord outline = PaintBrush::makeRectangle(-0.2, 0.2, 0.2, -0.2, false, Qt::blue);
+    QTest::newRow("outlined rectangle, 1 px off its side") << outline << QPoint(79, 100) << true;
+    QTest::newRow("outlined rectangle, inside") << outline << QPoint(100, 100) << false;
+    const ShapeRecord hollow = PaintBrush::makeTriangle(-0.4, -0.4, 0.4, -0.4, 0, 0.4, false, Qt::blue);
+    QTest::newRow("outlined triangle, on its base") << hollow << QPoint(100, 141) << true;
+    QTest::newRow("outlined triangle, inside") << hollow << QPoint(100, 110) << false;
+    const ShapeRecord solid = PaintBrush::makeTriangle(-0.4, -0.4, 0.4, -0.4, 0, 0.4, true, Qt::blue);
+    QTest::newRow("filled triangle, inside") << solid << QPoint(100, 110) << true;
+    QTest::newRow("filled triangle, 3 px below its base") << solid << QPoint(100, 143) << false;
+    const ShapeRecord point = PaintBrush::makePoint(0, 0, Qt::blue);
+    QTest::newRow("point, its pixel") << point << QPoint(100, 100) << true;
+    QTest::newRow("point, the pixel beside") << point << QPoint(101, 100) << false;
+}
+
+// One-pixel strokes may be pointed at from 2 pixels away; filled areas and points only on their pixels.
+void ShapeOriginTest::strokesReachTwoPixels()
+{
+    QFETCH(ShapeRecord, record);
+    QFETCH(QPoint, pixel);
+    QFETCH(bool, hit);
+    RenderList rl;
+    rl.add(record);
+    const PicturePainter painter(200, 200);
+    ShapeHitTest hits(painter);
+    QCOMPARE(hits.topmostAt(rl.view(), pixel).has_value(), hit);
+}
+
+// Of overlapping records the last appended is the one seen; a record that paints nothing (an
+// unknown kind, a transparent colour) is never the answer.
+void ShapeOriginTest::topmostVisibleRecordWins()
+{
+    RenderList rl;
+    rl.add(square(0, 0, 0.5, Qt::red));
+    rl.add(square(0.2, 0, 0.5, Qt::green));
+    rl.add(ShapeRecord{7, {-1, 1, 1, -1, 0, 0}, true, Qt::blue});
+    rl.add(square(0, 0, 0.5, QColor(0, 0, 255, 0)));
+    const PicturePainter painter(200, 200);
+    ShapeHitTest hits(painter);
+    const RenderList::View records = rl.view();
+    QCOMPARE(hits.topmostAt(records, QPoint(60, 100)), std::optional<int>(0));  // left of the green square
+    QCOMPARE(hits.topmostAt(records, QPoint(100, 100)), std::optional<int>(1)); // both: green is later
+    QCOMPARE(hits.topmostAt(records, QPoint(5, 5)), std::nullopt);
+}
+
+void ShapeOriginTest::clockTimes_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start") << 0.0 << "0:00.000";
+    QTest::newRow("under a minute") << 2.9721 << "0:02.972";
+    QTest::newRow("minutes") << 185.25 << "3:05.250";
+    QTest::newRow("rounds up into the next minute") << 59.9996 << "1:00.000";
+    QTest::newRow("an hour") << 3600.0 << "60:00.000";
+}
+
+void ShapeOriginTest::clockTimes()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(clockTime(seconds), text);
+}
+
+void ShapeOriginTest::boxTellsEveryFact()
+{
+    ShapeOrigin origin;
+    origin.run = sourceNamed(QStringLiteral("/music/burst.wav"), 16384);
+    origin.run.algorithmName = QStringLiteral("Frequency Dots");
+    origin.chunk = 8;
+    origin.facts = {{1001.34, 998.5}, 5432.1};
+    const QString text = describeOrigin(PaintBrush::makeCircle(0, 0, 0.01, true, QColor(255, 0, 0)), origin);
+    QCOMPARE(text, QStringLiteral("Shape: filled circle, colour #ff0000\n"
+                                  "Chunk: 8, 0:02.972 to 0:03.344\n"
+                                  "Peak frequency: 1001.3 Hz, 998.5 Hz\n"
+                                  "Level: 5432.1\n"
+                                  "Algorithm: Frequency Dots, chunk size 16384\n"
+                                  "Source: burst.wav"));
+}
+
+QTEST_MAIN(ShapeOriginTest)
+#include "test_shape_origin.moc"
