@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace PictureExportCommand {
@@ -18,7 +19,8 @@ namespace PictureExportCommand {
 namespace {
 
 ExportOutcome exportWithProgress(QWidget *window, const RenderList &rl, const PictureView &view, PictureFormat format,
-                                 const QString &path, const std::optional<Recipe> &recipe)
+                                 const QString &path, const std::optional<Recipe> &runRecipe,
+                                 const std::shared_future<QByteArray> &inputHash)
 {
     QProgressDialog progress(QStringLiteral("Exporting the picture..."), QStringLiteral("Cancel"), 0, 100, window);
     progress.setWindowTitle(QStringLiteral("Export Picture"));
@@ -33,10 +35,24 @@ ExportOutcome exportWithProgress(QWidget *window, const RenderList &rl, const Pi
     ExportOutcome outcome; // written by the export thread, read once it has been joined
     QEventLoop loop;
     const auto work = [&] {
-        outcome = exportPicture(rl, view, format, path, recipe, [&](int drawn, int total) {
-            percent = static_cast<int>(100LL * drawn / total);
-            return !cancelled.load();
-        });
+        std::optional<Recipe> recipe = runRecipe;
+        if (recipe && inputHash.valid()) {
+            // The run hashes its input as it analyses it; Cancel is heard while waiting.
+            while (!cancelled && inputHash.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout) {
+            }
+            if (inputHash.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                recipe->sha256 = inputHash.get();
+                if (recipe->sha256.isEmpty())
+                    recipe.reset();
+            }
+        }
+        if (cancelled)
+            outcome.status = ExportOutcome::Cancelled;
+        else
+            outcome = exportPicture(rl, view, format, path, recipe, [&](int drawn, int total) {
+                percent = static_cast<int>(100LL * drawn / total);
+                return !cancelled.load();
+            });
         // Posted, so it also ends a loop that has not begun yet.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     };
@@ -57,7 +73,8 @@ ExportOutcome exportWithProgress(QWidget *window, const RenderList &rl, const Pi
 } // namespace
 
 void run(QWidget *window, const RenderList &rl, const ObjectListViewer &canvas, const std::optional<Recipe> &runRecipe,
-         const QString &loadedPath, QString &lastFolder, ExportPictureChoices &choices)
+         const QString &loadedPath, QString &lastFolder, ExportPictureChoices &choices,
+         const std::shared_future<QByteArray> &inputHash)
 {
     ExportPictureDialog settings(window, canvas.size(), canvas.zoomfactor, canvas.center, canvas.backgroundcolor,
                                  choices);
@@ -79,12 +96,13 @@ void run(QWidget *window, const RenderList &rl, const ObjectListViewer &canvas, 
         return;
     const QString path = files.selectedFiles().constFirst();
     lastFolder = folderOf(path);
-    if (exportTo(window, rl, settings.view(), format.format, path, runRecipe))
+    if (exportTo(window, rl, settings.view(), format.format, path, runRecipe, inputHash))
         showSavedNotice(window, QStringLiteral("Export Picture"), path);
 }
 
 bool exportTo(QWidget *window, const RenderList &rl, const PictureView &view, PictureFormat format,
-              const QString &path, const std::optional<Recipe> &runRecipe)
+              const QString &path, const std::optional<Recipe> &runRecipe,
+              const std::shared_future<QByteArray> &inputHash)
 {
     std::optional<Recipe> recipe = runRecipe;
     if (recipe) {
@@ -95,7 +113,7 @@ bool exportTo(QWidget *window, const RenderList &rl, const PictureView &view, Pi
         recipe->transparent = view.transparent;
         recipe->version = QStringLiteral(SONOQUILL_VERSION);
     }
-    const ExportOutcome outcome = exportWithProgress(window, rl, view, format, path, recipe);
+    const ExportOutcome outcome = exportWithProgress(window, rl, view, format, path, recipe, inputHash);
     if (outcome.status == ExportOutcome::Failed) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("File Not Saved"),
                         QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."), QMessageBox::Ok,

@@ -3,6 +3,9 @@
 #include "app/ExportPictureDialog.h"
 #include "canvas/PictureExport.h"
 
+#include <QByteArray>
+
+#include <future>
 #include <optional>
 
 class ObjectListViewer;
@@ -16,14 +19,21 @@ namespace PictureExportCommand {
 // `loadedPath` and `lastFolder`), then exportTo and a notice of where the picture went.
 // `runRecipe` names the run that painted the picture (input, algorithm, chunk size, seed); none
 // when the picture has no file behind it. An accepted dialog updates `choices` and `lastFolder`.
+// `inputHash`, when valid, is the run's SHA-256 of its input, which the run computes as it reads
+// the file (see exportTo).
 void run(QWidget *window, const RenderList &rl, const ObjectListViewer &canvas, const std::optional<Recipe> &runRecipe,
-         const QString &loadedPath, QString &lastFolder, ExportPictureChoices &choices);
+         const QString &loadedPath, QString &lastFolder, ExportPictureChoices &choices,
+         const std::shared_future<QByteArray> &inputHash = {});
 
 // Exports to `path` on a thread of its own while a window-modal progress dialog offers Cancel; a
 // quick export ends before the dialog would show. The recipe written is the run's with this view.
+// With `inputHash` valid, the export thread waits for it (Cancel still works) and the recipe takes
+// it as its SHA-256; an empty hash (the run ended before it read its file) writes no recipe, as the
+// picture was not painted by that run.
 // A failure shows the "File Not Saved" box, with the reason when there is one; a cancelled export
 // shows nothing. Either way a file already at `path` stays as it was. True when written.
 bool exportTo(QWidget *window, const RenderList &rl, const PictureView &view, PictureFormat format,
-              const QString &path, const std::optional<Recipe> &runRecipe);
+              const QString &path, const std::optional<Recipe> &runRecipe,
+              const std::shared_future<QByteArray> &inputHash = {});
 
 } // namespace PictureExportCommand

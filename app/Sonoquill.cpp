@@ -17,10 +17,10 @@
 #include "brush/RandomSource.h"
 #include "canvas/ObjectListViewer.h"
 #include "canvas/SafeFile.h"
+#include "sound/DevicePlayback.h"
 #include "sound/FileRun.h"
 #include "sound/PlaybackRun.h"
 #include "sound/RecordingRun.h"
-#include "sound/RegularFile.h"
 #include "sound/SoundFileCheck.h"
 #include "sound/WavWriter.h"
 
@@ -397,11 +397,12 @@ void Sonoquill::startFileRun(bool playmusic)
     if (!checkFile() || runs.running())
         return;
     const int algorithm = algorithmNum->currentIndex() + 1;
-    FileRun::Parameters parameters{loadedFilename, selectedChunkSize(), playmusic};
-    // A seed drawn for the run and kept, so that an exported picture can be painted again.
+    FileRun::Parameters parameters{loadedFilename, selectedChunkSize(),
+                                   playmusic ? std::make_unique<DevicePlayback>() : nullptr};
+    // A seed drawn for the run and kept, so that an exported picture can be painted again. The
+    // input's hash comes from the worker, which reads the file anyway.
     Recipe recipe;
     recipe.source = QFileInfo(loadedFilename).fileName();
-    recipe.sha256 = regularFileSha256(loadedFilename).value_or(QByteArray());
     recipe.algorithm = algorithm;
     recipe.algorithmName = algorithmNum->currentText();
     recipe.chunkSize = parameters.chunkSize;
@@ -409,7 +410,7 @@ void Sonoquill::startFileRun(bool playmusic)
     paintbrush.seedRandom(recipe.seed);
     runRecipe = recipe;
     auto analysed = [this](std::shared_ptr<const FrequencyList> entries,
-                           std::shared_ptr<const std::vector<double>> levels) {
+                           std::shared_ptr<const std::vector<double>> levels, const QByteArray &) {
         QMetaObject::invokeMethod(this, [this, entries, levels] {
             freqlist = entries;
             SpectList = levels;
@@ -419,7 +420,9 @@ void Sonoquill::startFileRun(bool playmusic)
         drawingWith(paintbrush, algorithm, fileRunSource(parameters.path, parameters.chunkSize)), loadedFilename,
         parameters.chunkSize);
     runs.start(QStringLiteral("Render Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
-        return std::make_shared<FileRun>(parameters, sink, std::move(stopFlag), std::move(hooks), analysed);
+        auto run = std::make_shared<FileRun>(std::move(parameters), sink, std::move(stopFlag), std::move(hooks), analysed);
+        runInputHash = run->inputHash();
+        return run;
     });
 }
 
@@ -494,6 +497,7 @@ void Sonoquill::RecordSoundData()
     RecordingRun::Parameters parameters{selectedChunkSize(), inputChoice->chosenSource(), sourceGone};
     paintbrush.seedRandom(RandomSource::drawSeed());
     runRecipe.reset();
+    runInputHash = {};
     auto recorded = [this](std::shared_ptr<const RecordingSpool> recording,
                            std::shared_ptr<const FrequencyList> entries) {
         QMetaObject::invokeMethod(this, [this, recording, entries] {
@@ -622,7 +626,8 @@ void Sonoquill::saveAsImage()
 
 void Sonoquill::exportPicture()
 {
-    PictureExportCommand::run(this, rl, *canvas, runRecipe, loadedFilename, lastSaveFolder, pictureChoices);
+    PictureExportCommand::run(this, rl, *canvas, runRecipe, loadedFilename, lastSaveFolder, pictureChoices,
+                              runInputHash);
 }
 
 void Sonoquill::exportVideo()

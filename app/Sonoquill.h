@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,6 +61,9 @@ public:
     // The file run that painted the picture, for the recipes of exported pictures: its input,
     // algorithm, chunk size and the seed drawn for it. Empty before a file run and after a recording.
     std::optional<Recipe> runRecipe;
+    // That run's SHA-256 of its input, which its worker computes as it reads the file; exports wait
+    // for it. Not valid before a file run and after a recording.
+    std::shared_future<QByteArray> runInputHash;
     QTimer *timer = nullptr;
 
     ObjectListViewer *canvas = nullptr;

@@ -1,5 +1,6 @@
-// The file analysis against a bare baseline run side by side on the same file, and the memory the
-// analysis of a long file takes.
+// The file analysis against a bare baseline run side by side on the same file, the renderer's
+// --analysis command against that floor and against a numpy peer, and the memory the analysis of
+// a long file takes.
 //
 // Usage: bench_analysis [minutes]   (default 10; the memory figure always uses a 60-minute file)
 //
@@ -7,18 +8,25 @@
 // the chunks with pread into one reused buffer, deinterleaving once per chunk, one FFTW plan per
 // thread, then magnitudes, peaks and levels only. Both run five times, alternating; the ratio of
 // the medians is printed (program / baseline: 1.00 means as fast as the baseline). The peak RSS
-// is measured in a fresh process of this program that only analyses.
+// is measured in a fresh process of this program that only analyses. The analysis is timed twice,
+// without and with the SHA-256 it computes from the same reads for a run's recipe.
+//
+// The command: `sonoquill-render -c N --size 64x64 -o picture.png --analysis out.jsonl FILE`, timed
+// as a whole process. Its fixed cost (process start, Qt, an almost empty picture) is the same
+// command on a 1-second file; the command net of it is compared with the baseline above (goal: at
+// most 1.5 times). The peer is bench/numpy_analysis.py doing the same analysis and writing the
+// same lines (goal: the command at least 3 times faster). Medians of 5, alternating.
 
 #include "bench/Measures.h"
 #include "sound/ChunkAnalysis.h"
-#include "sound/WavWriter.h"
+#include "BenchSupport.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <fcntl.h>
 #include <fftw3.h>
@@ -37,51 +45,9 @@
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
-constexpr qint64 kHeaderBytes = 44;
-
-// Two slowly gliding tones and a little noise, so the peaks move from chunk to chunk; frames
-// [first, first + count) of the piece.
-QByteArray makeMusic(qint64 first, qint64 count)
-{
-    QByteArray bytes(static_cast<int>(count * kChannels * 2), Qt::Uninitialized);
-    auto *out = reinterpret_cast<std::int16_t *>(bytes.data());
-    std::uint32_t noise = static_cast<std::uint32_t>(12345 + first);
-    for (qint64 k = 0; k < count; ++k) {
-        const double t = static_cast<double>(first + k) / kRate;
-        const double fl = 220 + 40 * std::fmod(t, 60.0);
-        const double fr = 660 + 13 * std::fmod(t, 30.0);
-        noise = noise * 1664525u + 1013904223u;
-        const int n = static_cast<int>(noise >> 24) - 128;
-        out[2 * k] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * fl * t) + n);
-        out[2 * k + 1] = static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * fr * t) + n);
-    }
-    return bytes;
-}
-
-// A stereo 16-bit file of `minutes`, written a minute at a time so this process stays small.
-bool writeMusic(const QString &path, double minutes)
-{
-    const qint64 frames = static_cast<qint64>(minutes * 60 * kRate);
-    if (!writeWav16(path, kChannels, kRate, QByteArray()))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const qint64 minute = 60LL * kRate;
-    file.seek(kHeaderBytes);
-    for (qint64 first = 0; first < frames; first += minute) {
-        if (file.write(makeMusic(first, std::min(minute, frames - first))) < 0)
-            return false;
-    }
-    // The size fields: RIFF size and data size.
-    const qint64 dataBytes = frames * kChannels * 2;
-    const quint32 riff = qToLittleEndian(static_cast<quint32>(dataBytes + 36));
-    const quint32 data = qToLittleEndian(static_cast<quint32>(dataBytes));
-    return file.seek(4) && file.write(reinterpret_cast<const char *>(&riff), 4) == 4 && file.seek(40) &&
-           file.write(reinterpret_cast<const char *>(&data), 4) == 4;
-}
+constexpr int kRate = BenchMusic::rate;
+constexpr int kChannels = BenchMusic::channels;
+constexpr qint64 kHeaderBytes = BenchMusic::headerBytes;
 
 // The bare baseline's results: peaks (channel by channel, chunk after chunk) and levels.
 struct Bare {
@@ -147,6 +113,20 @@ Bare bareAnalysis(const QString &path, int n)
 }
 
 // In a fresh process: analyse the file at chunk size n and print the peak RSS in MiB.
+double renderAnalysis(const QString &input, int n, const QDir &out)
+{
+    return BenchTiming::timedRun(QStringLiteral(SONOQUILL_RENDER_BINARY),
+                    {QStringLiteral("-c"), QString::number(n), QStringLiteral("--size"), QStringLiteral("64x64"),
+                     QStringLiteral("-o"), out.filePath(QStringLiteral("picture.png")), QStringLiteral("--analysis"),
+                     out.filePath(QStringLiteral("render.jsonl")), input});
+}
+
+double numpyAnalysis(const QString &input, int n, const QDir &out)
+{
+    return BenchTiming::timedRun(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SONOQUILL_SOURCE_DIR "/bench/numpy_analysis.py"), input,
+                                                QString::number(n), out.filePath(QStringLiteral("numpy.jsonl"))});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -163,18 +143,21 @@ int main(int argc, char **argv)
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("piece.wav"));
-    if (!dir.isValid() || !writeMusic(path, minutes)) {
+    if (!dir.isValid() || !BenchMusic::writeMusic(path, minutes)) {
         std::fprintf(stderr, "could not write the test file\n");
         return 1;
     }
     std::printf("analysis of %.0f minutes of stereo 16-bit audio at %d Hz, %.0f MB; times are medians of 5\n",
                 minutes, kRate, minutes * 60 * kRate * kChannels * 2 / 1e6);
 
+    std::vector<double> floors; // the baseline's medians, N = 1024 and 16384
     for (int n : {1024, 16384}) {
         std::vector<double> program;
+        std::vector<double> hashed;
         std::vector<double> bare;
         FrequencyList freqlist;
         std::vector<double> levels;
+        QByteArray sha256;
         Bare reference = bareAnalysis(path, n); // warms the page cache too
         for (int round = 0; round < 5; ++round) {
             auto start = std::chrono::steady_clock::now();
@@ -183,6 +166,9 @@ int main(int argc, char **argv)
             start = std::chrono::steady_clock::now();
             analyseFile(path, n, freqlist, levels);
             program.push_back(secondsSince(start));
+            start = std::chrono::steady_clock::now();
+            analyseFile(path, n, freqlist, levels, nullptr, 2, &sha256);
+            hashed.push_back(secondsSince(start));
         }
         bool same = levels == reference.levels;
         for (size_t j = 0; same && j < freqlist.size(); ++j) {
@@ -191,10 +177,41 @@ int main(int argc, char **argv)
         }
         std::printf("N = %5d: program %.3f s, baseline %.3f s, ratio %.2f (goal at most 1.15)%s\n", n, median(program),
                     median(bare), median(program) / median(bare), same ? "" : "  RESULTS DIFFER");
+        std::printf("         with the SHA-256 %.3f s, ratio %.2f to the baseline\n", median(hashed),
+                    median(hashed) / median(bare));
+        floors.push_back(median(bare));
+    }
+
+    const QDir out(dir.path());
+    const QString second = dir.filePath(QStringLiteral("second.wav"));
+    if (!BenchMusic::writeMusic(second, 1.0 / 60)) {
+        std::fprintf(stderr, "could not write the 1-second file\n");
+        return 1;
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        const int n = i == 0 ? 1024 : 16384;
+        std::vector<double> fixed;
+        std::vector<double> command;
+        std::vector<double> peer;
+        for (int round = 0; round < 5; ++round) {
+            fixed.push_back(renderAnalysis(second, n, out));
+            command.push_back(renderAnalysis(path, n, out));
+            peer.push_back(numpyAnalysis(path, n, out));
+        }
+        if (*std::min_element(fixed.begin(), fixed.end()) < 0 || *std::min_element(command.begin(), command.end()) < 0 ||
+            *std::min_element(peer.begin(), peer.end()) < 0) {
+            std::fprintf(stderr, "a run of sonoquill-render or of the numpy peer failed\n");
+            return 1;
+        }
+        const double net = median(command) - median(fixed);
+        std::printf("--analysis, N = %5d: command %.3f s, fixed cost %.3f s, net %.3f s = %.2f x the baseline "
+                    "(goal at most 1.5); numpy peer %.3f s = %.2f x the command (goal at least 3)\n",
+                    n, median(command), median(fixed), net, net / floors[i], median(peer),
+                    median(peer) / median(command));
     }
 
     const QString hour = dir.filePath(QStringLiteral("hour.wav"));
-    if (!writeMusic(hour, 60)) {
+    if (!BenchMusic::writeMusic(hour, 60)) {
         std::fprintf(stderr, "could not write the 60-minute file\n");
         return 1;
     }

@@ -83,7 +83,7 @@ QImage finishedPicture(const QString &wav)
     RenderList rl;
     PaintBrush brush(rl);
     brush.SetAlg8();
-    FileRun run(FileRun::Parameters{wav, chunkSize, false}, drawingWith(brush, algorithm),
+    FileRun run(FileRun::Parameters{wav, chunkSize, nullptr}, drawingWith(brush, algorithm),
                 std::make_shared<std::atomic<bool>>(false), {});
     run.start(nullptr);
     run.join();

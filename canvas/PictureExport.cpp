@@ -86,6 +86,8 @@ ExportOutcome exportRaster(const RenderList &rl, const PictureView &view, const 
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
     QImageWriter writer(&encoded, format.suffixes.constFirst().toLatin1());
+    if (format.format == PictureFormat::Png)
+        writer.setQuality(pngExportQuality);
     if (recipe) {
         writer.setText(QStringLiteral("Software"), recipe->software());
         writer.setText(QStringLiteral("Source"), recipe->source);

@@ -15,6 +15,11 @@
 
 enum class PictureFormat { Png, Jpeg, Bmp, Svg, Pdf };
 
+// Qt hands a PNG's quality to zlib as its level, (100 - quality) * 9 / 91: 50 is level 4, which
+// encodes a dense picture in about two thirds of the default level's time for a file a few per
+// cent larger; lower levels grow flat pictures by a quarter and more (bench_render measures both).
+constexpr int pngExportQuality = 50;
+
 struct PictureFormatInfo {
     PictureFormat format;
     const char *name;     // "PNG", as dialogs and --list-formats show it

@@ -33,6 +33,8 @@ packages=(
   zlib1g-dev
   # video export: FFmpeg's libraries (Debian's carry libx264, libvpx and libopus)
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  # build: SHA-256 of the inputs for recipes (libcrypto, which uses the CPU's SHA instructions)
+  libssl-dev
   # run: a virtual X server when there is no display, and a font for the widgets
   xvfb xauth fonts-dejavu-core
   # tests: real sound devices (PulseAudio null sink, ALSA pulse and file plugins; perl
@@ -47,6 +49,8 @@ packages=(
   desktop-file-utils appstream man-db groff-base dpkg-dev file
   # tests: watching the installed window open its icons
   strace
+  # benchmarks: the numpy peer script the file analysis is compared with
+  python3-numpy
   # tests: the ffmpeg tool writes the MP3, FLAC, AAC, Opus, ... fixtures and the WAVs a user
   # converting by hand would get, which the renderer's decoding must match
   ffmpeg

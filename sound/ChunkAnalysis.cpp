@@ -3,14 +3,17 @@
 #include "sound/FftAnalyser.h"
 #include "sound/RegularFile.h"
 #include "sound/SampleDecoding.h"
+#include "sound/Sha256.h"
 #include "sound/WavHeader.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -99,6 +102,26 @@ bool readAt(int fd, std::uint8_t *out, qint64 size, qint64 offset)
     return true;
 }
 
+// Adds the bytes from `from` up to `to` (the end of the file when negative) to `hash`, in blocks.
+bool hashRange(int fd, Sha256 &hash, qint64 from, qint64 to)
+{
+    constexpr qint64 blockBytes = 1 << 20;
+    std::vector<std::uint8_t> block(static_cast<size_t>(to < 0 ? blockBytes : std::min(blockBytes, to - from)));
+    while (to < 0 || from < to) {
+        const qint64 want = to < 0 ? blockBytes : std::min(blockBytes, to - from);
+        const ssize_t got = ::pread(fd, block.data(), static_cast<size_t>(want), static_cast<off_t>(from));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return to < 0;
+        hash.add(block.data(), static_cast<size_t>(got));
+        from += got;
+    }
+    return true;
+}
+
 // What the threads of one analysis share. Each chunk's results go to its own slots of the lists,
 // which are sized before the threads start and never resized while they run.
 struct SharedAnalysis {
@@ -109,10 +132,53 @@ struct SharedAnalysis {
     const std::atomic<bool> *abandon;
     FrequencyList &freqlist;
     std::vector<double> &SpectList;
+    // The file's hash, fed the chunks in file order as they are read; none when not asked for.
+    Sha256 *hash;
     std::atomic<qint64> nextChunk{0};
     std::atomic<bool> failed{false};
     std::atomic<bool> abandoned{false};
+    // The chunks hashed so far; a thread holding chunk j waits for its turn, j == hashedChunks.
+    // Written under hashTurnMutex, read without it too.
+    std::atomic<qint64> hashedChunks{0};
+    std::mutex hashTurnMutex{};
+    std::condition_variable hashTurn{};
 };
+
+// Ends every thread's share: sets `flag` (failed or abandoned) and wakes the threads waiting for
+// a hashing turn that will never come.
+void endShares(SharedAnalysis &shared, std::atomic<bool> &flag)
+{
+    {
+        const std::lock_guard<std::mutex> lock(shared.hashTurnMutex);
+        flag = true;
+    }
+    shared.hashTurn.notify_all();
+}
+
+// Adds chunk j to the hash once every chunk before it is in; false when the analysis ended first.
+// The chunk is transformed before it is hashed, so its turn has mostly come by then: the other
+// thread hashes one chunk in microseconds. A thread therefore yields a while before it sleeps, as
+// a wake-up on a busy machine can cost a whole time slice.
+bool hashInTurn(SharedAnalysis &shared, qint64 j, const std::uint8_t *bytes, qint64 size)
+{
+    const auto ended = [&] { return shared.failed.load() || shared.abandoned.load(); };
+    for (int spin = 0; spin < 1000 && shared.hashedChunks.load(std::memory_order_acquire) != j && !ended(); ++spin)
+        std::this_thread::yield();
+    if (shared.hashedChunks.load(std::memory_order_acquire) != j) {
+        std::unique_lock<std::mutex> lock(shared.hashTurnMutex);
+        shared.hashTurn.wait(lock, [&] { return shared.hashedChunks.load() == j || ended(); });
+        if (shared.hashedChunks.load() != j)
+            return false;
+    }
+    // The turn is this thread's alone until it passes it on.
+    shared.hash->add(bytes, static_cast<size_t>(size));
+    {
+        const std::lock_guard<std::mutex> lock(shared.hashTurnMutex);
+        shared.hashedChunks.store(j + 1, std::memory_order_release);
+    }
+    shared.hashTurn.notify_all();
+    return true;
+}
 
 // One thread's part: takes the next chunk not yet taken until none is left.
 void analyseChunks(SharedAnalysis &shared)
@@ -128,19 +194,21 @@ void analyseChunks(SharedAnalysis &shared)
     };
     while (!shared.failed.load(std::memory_order_relaxed)) {
         if (shared.abandon && shared.abandon->load(std::memory_order_relaxed)) {
-            shared.abandoned = true;
+            endShares(shared, shared.abandoned);
             return;
         }
         const qint64 j = shared.nextChunk.fetch_add(1, std::memory_order_relaxed);
         if (j >= shared.chunks)
             return;
         if (!readAt(shared.fd, raw.get(), chunkBytes, h.dataOffset + j * chunkBytes)) {
-            shared.failed = true;
+            endShares(shared, shared.failed);
             return;
         }
         ChunkEntry e = applyEntryRule(analyser, h.channels, shared.n, h.sampleRate, fill, spectrum);
         shared.freqlist[static_cast<size_t>(j)] = std::move(e.entry);
         shared.SpectList[static_cast<size_t>(j)] = e.level;
+        if (shared.hash && !hashInTurn(shared, j, raw.get(), chunkBytes))
+            return;
     }
 }
 
@@ -150,28 +218,33 @@ void analyseShare(SharedAnalysis &shared)
     try {
         analyseChunks(shared);
     } catch (const std::bad_alloc &) {
-        shared.failed = true;
+        endShares(shared, shared.failed);
     }
 }
 
 } // namespace
 
 AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &SpectList,
-                            const std::atomic<bool> *abandon, int threads)
+                            const std::atomic<bool> *abandon, int threads, QByteArray *sha256)
 {
     freqlist.clear();
     SpectList.clear();
+    if (sha256)
+        sha256->clear();
     QFile file;
     if (!openRegularFile(file, path))
         return AnalysisOutcome::Unreadable;
     const std::optional<WavHeader> header = parseWavHeader(file);
     if (!header)
         return AnalysisOutcome::Unreadable;
+    std::optional<Sha256> hash;
+    if (sha256) {
+        hash.emplace();
+        if (!hashRange(file.handle(), *hash, 0, header->dataOffset))
+            return AnalysisOutcome::Unreadable;
+    }
     // The frame count is what the file really holds, so a header alone sizes nothing here.
     const qint64 chunks = n < 1 ? 0 : header->frames / n;
-    if (chunks == 0)
-        return AnalysisOutcome::Done;
-
     try {
         freqlist.resize(static_cast<size_t>(chunks));
         SpectList.resize(static_cast<size_t>(chunks));
@@ -180,7 +253,7 @@ AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist,
         SpectList.clear();
         return AnalysisOutcome::Unreadable;
     }
-    SharedAnalysis shared{file.handle(), *header, n, chunks, abandon, freqlist, SpectList};
+    SharedAnalysis shared{file.handle(), *header, n, chunks, abandon, freqlist, SpectList, hash ? &*hash : nullptr};
     std::vector<std::thread> helpers;
     const qint64 count = std::min<qint64>(std::max(threads, 1), chunks);
     // Room for every helper first: a vector growing past a running thread would end the program.
@@ -192,13 +265,20 @@ AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist,
             break; // fewer threads give the same lists
         }
     }
-    analyseShare(shared);
+    if (chunks > 0)
+        analyseShare(shared);
     for (std::thread &helper : helpers)
         helper.join();
+    // The rest of the file after the whole chunks completes the hash.
+    if (hash && !shared.failed && !shared.abandoned &&
+        !hashRange(file.handle(), *hash, header->dataOffset + chunks * n * header->blockAlign(), -1))
+        shared.failed = true;
     if (shared.failed || shared.abandoned) {
         freqlist.clear();
         SpectList.clear();
         return shared.failed ? AnalysisOutcome::Unreadable : AnalysisOutcome::Abandoned;
     }
+    if (hash)
+        *sha256 = hash->hexDigest();
     return AnalysisOutcome::Done;
 }

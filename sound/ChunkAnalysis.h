@@ -2,6 +2,7 @@
 
 #include "sound/FrequencyEntry.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -62,5 +63,11 @@ enum class AnalysisOutcome {
 //
 // `abandon` (any thread may set it) is tested before each chunk. Runs on the calling thread,
 // which it blocks until the analysis ends.
+//
+// With `sha256` given, the file's SHA-256 (of every byte, as 64 lowercase hex digits) is computed
+// from the same reads, so the file is read once for both: the chunks are added in file order as
+// the threads read them, the bytes before the data and after the last whole chunk around them.
+// It is set only when the outcome is Done, and emptied otherwise.
 AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &SpectList,
-                            const std::atomic<bool> *abandon = nullptr, int threads = 2);
+                            const std::atomic<bool> *abandon = nullptr, int threads = 2,
+                            QByteArray *sha256 = nullptr);

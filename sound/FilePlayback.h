@@ -1,23 +1,26 @@
 #pragma once
 
-#include "sound/BlockingAudioStream.h"
-#include "sound/PortAudioSession.h"
-#include "sound/WavFrameReader.h"
-
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
-// A WAV file opened for playback on the default output device in the file's own format. The
-// members close in the reverse order of opening when it goes: the stream, PortAudio, the file.
-// Used on one worker.
-struct FilePlayback {
-    WavFrameReader reader;
-    std::optional<PortAudioSession> session;
-    BlockingAudioStream output;
+// Plays a file run's chunks as they are drawn, so that the drawing keeps pace with the sound. The
+// run calls it on its worker only: open before the analysis, play after each chunk drawn, finish
+// at the end. The sound devices live behind this (DevicePlayback), out of the core's sight.
+class FilePlayback {
+public:
+    virtual ~FilePlayback() = default;
 
-    // Opens the file, PortAudio and the stream; on failure the one-line reason a user sees.
-    std::optional<QString> open(const QString &path);
+    // Opens the file for frames and the output for its format; the one-line reason when it cannot.
+    virtual std::optional<QString> open(const QString &path, int chunkSize) = 0;
+    // Plays the next chunk (chunkSize frames), blocking while the output is full. False when the
+    // playback cannot go on: `failure` then holds the reason, or stays empty when `closing` gave up.
+    virtual bool play(bool lastChunk, const std::atomic<bool> &closing, QString &failure) = 0;
+    // Plays out what is queued, or aborts at once; then closes the output and the file.
+    virtual void finish(bool abort) = 0;
+    // Output underflows during the run.
+    virtual int underflows() const = 0;
 };
 
 // "The file PATH could not be loaded."

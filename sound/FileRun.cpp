@@ -1,7 +1,6 @@
 #include "sound/FileRun.h"
 
 #include "sound/ChunkAnalysis.h"
-#include "sound/FilePlayback.h"
 #include "sound/SoundSource.h"
 
 #include <optional>
@@ -16,50 +15,56 @@ constexpr int analysisThreads = 2;
 
 FileRun::FileRun(Parameters parameters, ChunkSink chunkSink, std::shared_ptr<std::atomic<bool>> stop, Hooks hooks,
                  AnalysisHook analysisHook)
-    : SoundWorker(std::move(stop), std::move(hooks)), params(std::move(parameters)), sink(std::move(chunkSink)),
+    : SoundWorker(std::move(stop), std::move(hooks)), path(std::move(parameters.path)),
+      chunkSize(parameters.chunkSize), playback(std::move(parameters.playback)), sink(std::move(chunkSink)),
       analysed(std::move(analysisHook))
 {
 }
 
-// Every early return below ends the run in order: the stream, the file and PortAudio are closed by
-// their owners' destructors, in the reverse order of opening.
-void FileRun::dotheplay(bool playmusic)
+void FileRun::run()
 {
-    const QString cannotLoad = cannotLoadMessage(params.path);
-    FilePlayback playback;
-    WavFrameReader &reader = playback.reader;
-    BlockingAudioStream &output = playback.output;
-    if (playmusic) {
-        if (const std::optional<QString> failure = playback.open(params.path)) {
-            fail(*failure);
+    dotheplay();
+    // Whoever waits for the hash learns that there is none.
+    if (!hashSet)
+        hashPromise.set_value(QByteArray());
+    playback.reset();
+}
+
+// Every early return below ends the run in order: the playback closes its stream and file.
+void FileRun::dotheplay()
+{
+    if (playback) {
+        if (const std::optional<QString> reason = playback->open(path, chunkSize)) {
+            fail(*reason);
             return;
         }
     }
 
     auto freqlist = std::make_shared<FrequencyList>();
     auto SpectList = std::make_shared<std::vector<double>>();
-    // The analysis streams the file on both cores. A stopped run draws nothing, so its analysis
-    // may be abandoned.
+    QByteArray sha256;
+    // The analysis streams the file on both cores (a WAV file's read also hashes it). A stopped run
+    // draws nothing, so its analysis may be abandoned.
     const SoundAnalysis analysis =
-        analyseSoundFile(params.path, params.chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads);
+        analyseSoundFile(path, chunkSize, *freqlist, *SpectList, stop.get(), analysisThreads, &sha256);
+    if (analysis.outcome == AnalysisOutcome::Done) {
+        hashPromise.set_value(sha256);
+        hashSet = true;
+    }
     // The window's runs take WAV files it has checked, so the one message it shows for a file that
     // cannot be read serves here too, whether the playback or the analysis meets it first.
     if (analysis.outcome == AnalysisOutcome::Unreadable)
-        fail(cannotLoad);
+        fail(cannotLoadMessage(path));
     if (analysis.damagedAt)
-        warn(damageWarning(params.path, *analysis.damagedAt));
+        warn(damageWarning(path, *analysis.damagedAt));
     if (analysis.outcome != AnalysisOutcome::Done || stopRequested()) {
-        output.finish(closing);
+        if (playback)
+            playback->finish(closing);
         return;
     }
     if (analysed)
-        analysed(freqlist, SpectList);
+        analysed(freqlist, SpectList, sha256);
 
-    QByteArray block;
-    if (playmusic) {
-        reader.rewind();
-        block = reader.readFrames(params.chunkSize);
-    }
     if (sink.begin)
         sink.begin(freqlist);
 
@@ -68,21 +73,16 @@ void FileRun::dotheplay(bool playmusic)
         if (sink.draw)
             sink.draw((*freqlist)[static_cast<size_t>(i)], i, (*SpectList)[static_cast<size_t>(i)]);
         requestRepaint();
-        if (playmusic) {
-            if (!output.write(block, closing)) {
-                if (!closing)
-                    fail(cannotPlayMessage(params.path, output.errorText()));
-                break;
-            }
-            block = reader.readFrames(params.chunkSize);
-            if (i + 1 < chunks && block.size() != params.chunkSize * reader.blockAlign()) {
-                fail(cannotLoad);
-                break;
-            }
+        QString failure;
+        if (playback && !playback->play(i + 1 == chunks, closing, failure)) {
+            if (!failure.isEmpty())
+                fail(failure);
+            break;
         }
     }
-    underflowCount = output.underflows();
-    output.finish(closing);
-    reader.close();
+    if (playback) {
+        underflowCount = playback->underflows();
+        playback->finish(closing);
+    }
     requestRepaint();
 }

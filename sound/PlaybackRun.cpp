@@ -1,6 +1,7 @@
 #include "sound/PlaybackRun.h"
 
 #include "sound/FilePlayback.h"
+#include "sound/WavDeviceOutput.h"
 
 PlaybackRun::PlaybackRun(Parameters parameters, std::shared_ptr<std::atomic<bool>> stop, Hooks hooks)
     : SoundWorker(std::move(stop), std::move(hooks)), params(std::move(parameters))
@@ -9,7 +10,7 @@ PlaybackRun::PlaybackRun(Parameters parameters, std::shared_ptr<std::atomic<bool
 
 void PlaybackRun::run()
 {
-    FilePlayback playback;
+    WavDeviceOutput playback;
     if (const std::optional<QString> failure = playback.open(params.path)) {
         fail(*failure);
         return;

@@ -1,7 +1,10 @@
 #include "sound/RegularFile.h"
 
-#include <QCryptographicHash>
+#include "sound/Sha256.h"
+
 #include <QFile>
+
+#include <vector>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -51,8 +54,18 @@ std::optional<QByteArray> regularFileSha256(const QString &path)
     QFile file;
     if (!openRegularFile(file, path))
         return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
+    Sha256 hash;
+    std::vector<char> block(1 << 20);
+    for (;;) {
+        const qint64 got = file.read(block.data(), static_cast<qint64>(block.size()));
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        hash.add(block.data(), static_cast<size_t>(got));
+    }
+    QByteArray digest = hash.hexDigest();
+    if (digest.isEmpty())
         return std::nullopt;
-    return hash.result().toHex();
+    return digest;
 }

@@ -1,6 +1,7 @@
 #include "sound/SoundSource.h"
 
 #include "sound/FftAnalyser.h"
+#include "sound/RegularFile.h"
 #include "sound/SampleDecoding.h"
 #include "sound/SoundFileCheck.h"
 
@@ -221,17 +222,29 @@ std::optional<QString> soundFileRefusal(const QString &path)
 }
 
 SoundAnalysis analyseSoundFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &SpectList,
-                               const std::atomic<bool> *abandon, int threads)
+                               const std::atomic<bool> *abandon, int threads, QByteArray *sha256)
 {
     freqlist.clear();
     SpectList.clear();
     WavFrameReader reader;
-    if (!reader.open(path))
-        return analyseDecoded(path, n, freqlist, SpectList, abandon, threads);
+    if (!reader.open(path)) {
+        SoundAnalysis result = analyseDecoded(path, n, freqlist, SpectList, abandon, threads);
+        if (sha256 && result.outcome == AnalysisOutcome::Done) {
+            const std::optional<QByteArray> digest = regularFileSha256(path);
+            if (!digest) {
+                freqlist.clear();
+                SpectList.clear();
+                result.outcome = AnalysisOutcome::Unreadable;
+                return result;
+            }
+            *sha256 = *digest;
+        }
+        return result;
+    }
     SoundAnalysis result;
     result.frames = reader.frameCount();
     reader.close();
-    result.outcome = analyseFile(path, n, freqlist, SpectList, abandon, threads);
+    result.outcome = analyseFile(path, n, freqlist, SpectList, abandon, threads, sha256);
     return result;
 }
 

@@ -33,9 +33,12 @@ struct SoundAnalysis {
 // whatever the file's length) while `threads` threads analyse the chunks as they come, so decoding
 // and analysis overlap; the lists equal those of the
 // WAV file holding the decoded samples, bit for bit. `abandon` is tested before each chunk.
-// Blocks the calling thread until the analysis ends.
+// With `sha256`, a Done analysis also sets it to the file's SHA-256 (64 lowercase hex digits): a
+// WAV file's from the analysis's own read, any other file's from a read of its own after the
+// analysis. Blocks the calling thread until the analysis ends.
 SoundAnalysis analyseSoundFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &SpectList,
-                               const std::atomic<bool> *abandon = nullptr, int threads = 2);
+                               const std::atomic<bool> *abandon = nullptr, int threads = 2,
+                               QByteArray *sha256 = nullptr);
 
 // The one line that tells of damaged packets skipped in PATH, the first at `seconds`.
 QString damageWarning(const QString &path, double seconds);

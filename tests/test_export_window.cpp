@@ -1,9 +1,11 @@
 // Image > Export Picture in the real window: the dialog's defaults and scales, the recipe of a
-// window run repainting the same picture in sonoquill-render, and failures that keep the old file.
+// window run repainting the same picture in sonoquill-render, an export that waits for the run's
+// input hash, and failures that keep the old file.
 #include "app/ExportPictureDialog.h"
 #include "app/PictureExportCommand.h"
 #include "app/SaveDialogs.h"
 #include "app/Sonoquill.h"
+#include "brush/PaintBrush.h"
 #include "canvas/ObjectListViewer.h"
 #include "support/DialogReplies.h"
 #include "support/ProgramRun.h"
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <future>
 #include <memory>
 
 using namespace WavFixtures;
@@ -108,6 +111,8 @@ private slots:
     void commandWritesChosenFile();
     void windowRecipeRepaints_data();
     void windowRecipeRepaints();
+    void exportWaitsForTheHash_data();
+    void exportWaitsForTheHash();
     void failureKeepsOldFile_data();
     void failureKeepsOldFile();
 };
@@ -410,9 +415,13 @@ void TestExportWindow::windowRecipeRepaints()
         window.chunkSize->setCurrentIndex(0); // 1024 frames
     window.loadedFilename = longChunks ? m_long : m_short;
     window.renderImage();
+    // The GUI thread does not hash the file: the hash comes from the worker's read of it.
+    QVERIFY(window.runRecipe);
+    QVERIFY(window.runRecipe->sha256.isEmpty());
+    QVERIFY(window.runInputHash.valid());
     QVERIFY(WindowRuns::waitUntilIdle(window));
     QVERIFY(WindowRuns::recordCount(window) > 0);
-    QVERIFY(window.runRecipe);
+    QCOMPARE(window.runInputHash.get(), sha256sumOf(window.loadedFilename));
 
     const QDir folder(m_dir.filePath(QStringLiteral("recipe-%1-%2").arg(algorithm).arg(int(format))));
     QVERIFY(QDir().mkpath(folder.path()));
@@ -420,12 +429,14 @@ void TestExportWindow::windowRecipeRepaints()
     const PictureView view{QSize(360, 240), window.canvas->zoomfactor, window.canvas->center,
                            window.canvas->backgroundcolor, transparent};
     DialogReplies replies;
-    QVERIFY(PictureExportCommand::exportTo(&window, window.rl, view, format, exported, window.runRecipe));
+    QVERIFY(PictureExportCommand::exportTo(&window, window.rl, view, format, exported, window.runRecipe,
+                                           window.runInputHash));
     QCOMPARE(replies.answered(), 0);
 
     // The same picture as PNG from the window, to compare with.
     const QString windowPng = folder.filePath(QStringLiteral("window-reference.png"));
-    QVERIFY(PictureExportCommand::exportTo(&window, window.rl, view, PictureFormat::Png, windowPng, window.runRecipe));
+    QVERIFY(PictureExportCommand::exportTo(&window, window.rl, view, PictureFormat::Png, windowPng, window.runRecipe,
+                                           window.runInputHash));
 
     const QString repainted = folder.filePath(QStringLiteral("repainted.png"));
     const ProgramRun render = runProgram(renderBinary, {"--from-recipe", exported, "-o", repainted, window.loadedFilename});
@@ -433,6 +444,45 @@ void TestExportWindow::windowRecipeRepaints()
     QCOMPARE(QImage(repainted), QImage(windowPng));
     QCOMPARE(QImageReader(repainted).text(QStringLiteral("Description")),
              QImageReader(windowPng).text(QStringLiteral("Description")));
+}
+
+// An export started before the run's hash is known waits for it and writes the recipe with it; a
+// run that ended without one (stopped before it read its file) painted nothing, so no recipe.
+void TestExportWindow::exportWaitsForTheHash_data()
+{
+    QTest::addColumn<QByteArray>("hash");
+    QTest::newRow("hash known later") << QByteArray(64, 'c');
+    QTest::newRow("run ended without one") << QByteArray();
+}
+
+void TestExportWindow::exportWaitsForTheHash()
+{
+    QFETCH(QByteArray, hash);
+    Sonoquill window;
+    window.rl.add(PaintBrush::makeLine(-1, 0, 1, 0, QColor(Qt::red)));
+    Recipe recipe;
+    recipe.source = QStringLiteral("tune.wav");
+    recipe.algorithm = 1;
+    recipe.algorithmName = QStringLiteral("Frequency Dots");
+    recipe.chunkSize = 1024;
+    recipe.seed = 7;
+    std::promise<QByteArray> promise;
+    const std::shared_future<QByteArray> pending = promise.get_future().share();
+    QTimer::singleShot(300, [&] { promise.set_value(hash); });
+
+    const QString path = m_dir.filePath(QStringLiteral("waited-%1.png").arg(hash.isEmpty()));
+    const PictureView view{QSize(120, 80), 1.0, QPointF(0, 0), Qt::white, false};
+    QVERIFY(PictureExportCommand::exportTo(&window, window.rl, view, PictureFormat::Png, path, recipe, pending));
+    const QString description = QImageReader(path).text(QStringLiteral("Description"));
+    if (hash.isEmpty()) {
+        QVERIFY(description.isEmpty());
+    } else {
+        QString error;
+        const std::optional<Recipe> written = Recipe::fromJson(description.toUtf8(), &error);
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(written->sha256, hash);
+        QCOMPARE(written->seed, recipe.seed);
+    }
 }
 
 // A failed export shows "File Not Saved" and leaves the file that was there.

@@ -96,8 +96,8 @@ void FileRunWorkerTest::everyWholeChunkReachesTheSinkInOrder()
     SinkLog log;
     RunRecorder recorder;
     std::shared_ptr<const std::vector<double>> analysedLevels;
-    FileRun run({path, chunkSize, false}, log.sink(), std::make_shared<std::atomic<bool>>(false), recorder.hooks(),
-                [&](std::shared_ptr<const FrequencyList>, std::shared_ptr<const std::vector<double>> levels) {
+    FileRun run({path, chunkSize, nullptr}, log.sink(), std::make_shared<std::atomic<bool>>(false), recorder.hooks(),
+                [&](std::shared_ptr<const FrequencyList>, std::shared_ptr<const std::vector<double>> levels, const QByteArray &) {
                     analysedLevels = std::move(levels);
                 });
     run.start(nullptr);
@@ -137,8 +137,8 @@ void FileRunWorkerTest::stopDuringTheAnalysisDrawsNothing()
     RunRecorder recorder;
     bool analysed = false;
     const auto stop = std::make_shared<std::atomic<bool>>(false);
-    FileRun run({path, 64, false}, log.sink(), stop, recorder.hooks(),
-                [&](std::shared_ptr<const FrequencyList>, std::shared_ptr<const std::vector<double>>) {
+    FileRun run({path, 64, nullptr}, log.sink(), stop, recorder.hooks(),
+                [&](std::shared_ptr<const FrequencyList>, std::shared_ptr<const std::vector<double>>, const QByteArray &) {
                     analysed = true;
                 });
     run.start(nullptr);

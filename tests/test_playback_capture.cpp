@@ -3,6 +3,7 @@
 #include "brush/ChunkDrawing.h"
 #include "brush/PaintBrush.h"
 #include "canvas/RenderList.h"
+#include "sound/DevicePlayback.h"
 #include "sound/FileRun.h"
 #include "sound/PlaybackRun.h"
 #include "sound/SoundDevices.h"
@@ -17,6 +18,11 @@ using namespace WavFixtures;
 
 namespace {
 constexpr int chunk = 1024;
+
+std::unique_ptr<FilePlayback> playbackIf(bool playmusic)
+{
+    return playmusic ? std::make_unique<DevicePlayback>() : nullptr;
+}
 
 int recordCount(const RenderList &rl)
 {
@@ -76,7 +82,7 @@ void PlaybackCaptureTest::playsExactlyTheWholeChunks()
     RenderList rl;
     PaintBrush brush(rl);
     RunRecorder recorder;
-    FileRun run({path, chunk, true}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
+    FileRun run({path, chunk, playbackIf(true)}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
                 recorder.hooks());
     run.start(nullptr);
     run.join();
@@ -103,7 +109,7 @@ void PlaybackCaptureTest::silentRenderPlaysNothing()
     RenderList rl;
     PaintBrush brush(rl);
     RunRecorder recorder;
-    FileRun run({path, chunk, false}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
+    FileRun run({path, chunk, nullptr}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
                 recorder.hooks());
     run.start(nullptr);
     run.join();
@@ -125,7 +131,7 @@ void PlaybackCaptureTest::vanishedFileEndsInOrder()
         RenderList rl;
         PaintBrush brush(rl);
         RunRecorder recorder;
-        FileRun run({path, chunk, playmusic}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
+        FileRun run({path, chunk, playbackIf(playmusic)}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
                     recorder.hooks());
         run.start(nullptr);
         run.join();
@@ -150,7 +156,7 @@ void PlaybackCaptureTest::noOutputDeviceEndsInOrder()
     RenderList rl;
     PaintBrush brush(rl);
     RunRecorder played;
-    FileRun run({path, chunk, true}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
+    FileRun run({path, chunk, playbackIf(true)}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
                 played.hooks());
     run.start(nullptr);
     run.join();
@@ -161,7 +167,7 @@ void PlaybackCaptureTest::noOutputDeviceEndsInOrder()
     QCOMPARE(recordCount(rl), 0);
 
     RunRecorder silent;
-    FileRun again({path, chunk, false}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
+    FileRun again({path, chunk, nullptr}, drawingWith(brush, 1), std::make_shared<std::atomic<bool>>(false),
                   silent.hooks());
     again.start(nullptr);
     again.join();

@@ -7,6 +7,7 @@
 #include "sound/ChunkAnalysis.h"
 #include "support/BrushEasel.h"
 #include "support/FileFaults.h"
+#include "support/ProgramRun.h"
 #include "support/WavFixtures.h"
 
 #include <QImage>
@@ -322,6 +323,7 @@ private slots:
     void recipeRepaints();
     void recipeInputFound_data();
     void recipeInputFound();
+    void loadsNoSoundSystem();
     void nonRegularOutputs_data();
     void nonRegularOutputs();
     void recipeFilesAreInputs_data();
@@ -1227,6 +1229,7 @@ void TestRenderCommand::recipeRepaints()
     QCOMPARE(recipe.value(QStringLiteral("algorithmName")).toString(), algorithmNames[algorithm - 1]);
     QCOMPARE(recipe.value(QStringLiteral("chunkSize")).toInt(), chunk.toInt());
     QCOMPARE(recipe.value(QStringLiteral("source")).toString(), QFileInfo(input).fileName());
+    QCOMPARE(recipe.value(QStringLiteral("sha256")).toString().toLatin1(), sha256sumOf(input));
     QCOMPARE(recipe.value(QStringLiteral("version")).toString(), QStringLiteral(SONOQUILL_EXPECTED_VERSION));
     QCOMPARE(recipe.value(QStringLiteral("transparent")).toBool(), options.contains(QStringLiteral("--transparent")));
 }
@@ -1283,6 +1286,18 @@ void TestRenderCommand::recipeInputFound()
                      .arg(inputGiven ? input : shown));
         QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("again.png"))));
     }
+}
+
+// The renderer never plays or records, so it loads no sound system: neither PortAudio nor what
+// PortAudio would bring (JACK, ALSA) nor the sound server's client library, directly or through
+// another library.
+void TestRenderCommand::loadsNoSoundSystem()
+{
+    const ProgramRun ldd = runProgram(QStringLiteral("ldd"), {renderBinary});
+    QCOMPARE(ldd.exitCode, 0);
+    QVERIFY(ldd.out.contains(QStringLiteral("libQt5Gui")));
+    for (const char *library : {"libportaudio", "libjack", "libasound", "libpulse"})
+        QVERIFY2(!ldd.out.contains(QLatin1String(library)), library);
 }
 
 // An output that exists and is no regular file (nor a link to one) is refused before anything is

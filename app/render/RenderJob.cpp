@@ -4,7 +4,11 @@
 #include "brush/ChunkDrawing.h"
 #include "brush/RandomSource.h"
 #include "sound/FileRun.h"
+#include "sound/RegularFile.h"
 #include "sound/SoundSource.h"
+#include "sound/WavFrameReader.h"
+
+#include <QFile>
 
 #include <atomic>
 
@@ -16,10 +20,20 @@ RenderJob::RenderJob(Settings runSettings, Progress onProgress)
 
 bool RenderJob::run(const QString &path, QString *error)
 {
-    // The window's file check for a WAV file; any other format must open and decode.
-    if (const std::optional<QString> refusal = soundFileRefusal(path)) {
-        *error = QStringLiteral("The file %1 could not be loaded: %2.").arg(path, *refusal);
+    // Any format but a WAV file the window reads must open and decode. Such a WAV file is checked
+    // by the analysis itself, which reads every byte once for the lists and the hash alike. A file
+    // gone or no regular file gets the short message.
+    QFile file;
+    if (!openRegularFile(file, path)) {
+        *error = QStringLiteral("The file %1 could not be loaded.").arg(path);
         return false;
+    }
+    file.close();
+    if (!WavFrameReader().open(path)) {
+        if (const std::optional<QString> refusal = soundFileRefusal(path)) {
+            *error = QStringLiteral("The file %1 could not be loaded: %2.").arg(path, *refusal);
+            return false;
+        }
     }
 
     const AlgorithmInfo *algorithm = algorithmByNumber(settings.algorithm);
@@ -43,19 +57,30 @@ bool RenderJob::run(const QString &path, QString *error)
         if (progress && drawn < chunks)
             progress(++drawn, chunks);
     };
+    // For a WAV file the file check is the analysis itself: it reads every byte, so a file the
+    // window's check refuses fails it as well, with the same message.
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    bool otherInput = false;
     FileRun::AnalysisHook analysed = [&](std::shared_ptr<const FrequencyList> entries,
-                                         std::shared_ptr<const std::vector<double>> levels) {
+                                         std::shared_ptr<const std::vector<double>> levels,
+                                         const QByteArray &inputHash) {
         freqlist = std::move(entries);
         SpectList = std::move(levels);
+        sha256 = inputHash;
         chunks = static_cast<int>(freqlist->size());
+        otherInput = settings.requiredSha256 && inputHash != *settings.requiredSha256;
+        if (otherInput)
+            *stop = true;
     };
 
-    FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, false},
-                    drawingWith(paintbrush, settings.algorithm, fileRunSource(path, settings.chunkSize)),
-                    std::make_shared<std::atomic<bool>>(false), hooks, analysed);
+    FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, nullptr},
+                    drawingWith(paintbrush, settings.algorithm, fileRunSource(path, settings.chunkSize)), stop, hooks,
+                    analysed);
     fileRun.start(nullptr);
     fileRun.join();
 
+    if (otherInput)
+        failure = QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(path);
     if (!failure.isEmpty()) {
         *error = failure;
         return false;

@@ -127,7 +127,8 @@ InputOutcome failed(const QString &reason)
     return {InputOutcome::Failed, {reason}, {}};
 }
 
-// The input's SHA-256; with a recipe it must be the recipe's, before anything is drawn. None,
+// The input's SHA-256 read apart from the analysis (a video's run, and a kept output, need it
+// before or without one); with a recipe it must be the recipe's, before anything is drawn. None,
 // with the reason in `refusal`, when the input cannot be read or does not match.
 std::optional<QByteArray> checkedSha256(const RenderOptions &options, const QString &input, QString *refusal)
 {
@@ -147,14 +148,8 @@ std::optional<QByteArray> checkedSha256(const RenderOptions &options, const QStr
 InputOutcome renderInput(const RenderOptions &options, int i)
 {
     const QString &input = options.inputs[i];
-    // The hash goes into the recipe.
-    QString refusal;
-    const std::optional<QByteArray> sha256 = checkedSha256(options, input, &refusal);
-    if (!sha256)
-        return failed(refusal);
     Recipe recipe;
     recipe.source = QFileInfo(input).fileName();
-    recipe.sha256 = *sha256;
     recipe.algorithm = options.algorithm;
     recipe.algorithmName = QLatin1String(algorithmByNumber(options.algorithm)->name);
     recipe.chunkSize = options.chunkSize;
@@ -164,12 +159,23 @@ InputOutcome renderInput(const RenderOptions &options, int i)
     recipe.background = options.background;
     recipe.transparent = options.transparent;
     recipe.version = QStringLiteral(SONOQUILL_VERSION);
-    if (options.update && carriesRecipe(options.images[i], recipe, options.seed))
-        return {InputOutcome::Kept, {}, {}};
+    // An output kept as it is costs the input's hash alone; one rendered takes it from the run's read.
+    if (options.update) {
+        QString refusal;
+        const std::optional<QByteArray> sha256 = checkedSha256(options, input, &refusal);
+        if (!sha256)
+            return failed(refusal);
+        recipe.sha256 = *sha256;
+        if (carriesRecipe(options.images[i], recipe, options.seed))
+            return {InputOutcome::Kept, {}, {}};
+    }
 
     // With several inputs the batch draws one line for them all.
     ProgressLine progress(input, options.inputs.size() == 1 && !options.batch);
-    RenderJob job({options.algorithm, options.chunkSize, options.seed},
+    std::optional<QByteArray> requiredSha256;
+    if (options.fromRecipe)
+        requiredSha256 = options.fromRecipe->sha256;
+    RenderJob job({options.algorithm, options.chunkSize, options.seed, requiredSha256},
                   [&progress](int drawn, int chunks) { progress.update(drawn, chunks, QStringLiteral("drawing")); });
     QString error;
     const bool rendered = job.run(input, &error);
@@ -180,6 +186,7 @@ InputOutcome renderInput(const RenderOptions &options, int i)
         warnings << job.warning();
     if (!rendered)
         return {InputOutcome::Failed, {error}, warnings};
+    recipe.sha256 = job.inputSha256();
     recipe.seed = job.seed();
 
     QStringList failures;

@@ -23,3 +23,11 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments, cons
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
 }
+
+QByteArray sha256sumOf(const QString &path)
+{
+    const ProgramRun run = runProgram(QStringLiteral("sha256sum"), {QStringLiteral("--"), path});
+    if (run.exitCode != 0)
+        return {};
+    return run.out.left(64).toLatin1();
+}

@@ -19,3 +19,7 @@ struct ProgramRun {
 ProgramRun runProgram(const QString &program, const QStringList &arguments,
                       const QProcessEnvironment &extra = QProcessEnvironment(),
                       const QString &workingDirectory = QString());
+
+// The SHA-256 of the file at `path` as coreutils' sha256sum prints it (64 lowercase hex digits);
+// empty when it cannot.
+QByteArray sha256sumOf(const QString &path);
