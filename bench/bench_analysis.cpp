@@ -18,8 +18,8 @@
 // same lines (goal: the command at least 3 times faster). Medians of 5, alternating.
 
 #include "bench/Measures.h"
-#include "sound/ChunkAnalysis.h"
 #include "BenchSupport.h"
+#include "sound/ChunkAnalysis.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

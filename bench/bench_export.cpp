@@ -14,11 +14,11 @@
 //
 // Usage: bench_export [repeats]   (default 3; the median time is shown)
 #include "brush/ColorfulVoid.h"
+#include "base/SafeFile.h"
 #include "brush/IlluminateSnake.h"
-#include "canvas/PictureExport.h"
-#include "canvas/PicturePainter.h"
-#include "canvas/RenderList.h"
-#include "canvas/SafeFile.h"
+#include "model/RenderList.h"
+#include "output/PictureExport.h"
+#include "painting/PicturePainter.h"
 
 #include <QCoreApplication>
 #include <QDir>

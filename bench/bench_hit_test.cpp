@@ -9,9 +9,9 @@
 
 #include "brush/AlgorithmCatalogue.h"
 #include "brush/PaintBrush.h"
-#include "canvas/PicturePainter.h"
-#include "canvas/RenderList.h"
-#include "canvas/ShapeHitTest.h"
+#include "model/RenderList.h"
+#include "painting/PicturePainter.h"
+#include "painting/ShapeHitTest.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -67,7 +67,7 @@ void drawUntil(RenderList &rl, int number, int records)
     if (info->reset)
         (brush.*(info->reset))();
     brush.currentAlgorithm = number;
-    brush.resetlistlinks(std::make_shared<FrequencyList>());
+    brush.bindRun(std::make_shared<FrequencyList>());
     for (int c = 0; rl.view().length() < records; ++c) {
         const double f = 30 + (c * 53) % 3970;
         brush.draw({f, f * 1.5}, c, double((c * 104729) % 250000));

@@ -13,11 +13,11 @@
 //   bash tests/sound/with-sound.sh xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_live [seconds]
 // (300 by default; 60 for a quick run).
 
-#include "app/InputChoice.h"
-#include "app/Sonoquill.h"
-#include "canvas/ObjectListViewer.h"
-#include "canvas/PicturePainter.h"
+#include "window/InputChoice.h"
+#include "painting/PicturePainter.h"
 #include "sound/WavWriter.h"
+#include "window/PictureCanvas.h"
+#include "window/Sonoquill.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,7 +91,7 @@ struct PaintPass {
 // Times the canvas's paint passes and notes which records each one put on screen.
 class PassTimer : public QObject {
 public:
-    PassTimer(ObjectListViewer &viewer, const QElapsedTimer &runClock) : canvas(viewer), clock(runClock)
+    PassTimer(PictureCanvas &viewer, const QElapsedTimer &runClock) : canvas(viewer), clock(runClock)
     {
         canvas.installEventFilter(this);
     }
@@ -112,7 +112,7 @@ protected:
     }
 
 private:
-    ObjectListViewer &canvas;
+    PictureCanvas &canvas;
     const QElapsedTimer &clock;
 };
 
@@ -163,7 +163,7 @@ int main(int argc, char *argv[])
     QEventLoop settle;
     QTimer::singleShot(1000, &settle, &QEventLoop::quit);
     settle.exec();
-    ObjectListViewer &canvas = *window.canvas;
+    PictureCanvas &canvas = *window.canvas;
     std::printf("canvas %dx%d, full screen %s\n", canvas.width(), canvas.height(),
                 canvas.window()->isFullScreen() ? "yes" : "no");
 

@@ -12,10 +12,10 @@
 
 #include "brush/ColorfulVoid.h"
 #include "brush/PaintBrush.h"
-#include "canvas/ObjectListViewer.h"
-#include "canvas/PicturePainter.h"
-#include "canvas/RenderList.h"
-#include "canvas/RiemannFill.h"
+#include "model/RenderList.h"
+#include "painting/PicturePainter.h"
+#include "painting/RiemannFill.h"
+#include "window/PictureCanvas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -153,13 +153,13 @@ struct SnakeOnScreen {
     SnakeOnScreen()
     {
         brush.currentAlgorithm = 8;
-        brush.SetAlg8();
+        brush.resetIlluminateSnake();
         canvas.resize(screenSize);
         canvas.show();
     }
     RenderList rl;
     PaintBrush brush{rl};
-    ObjectListViewer canvas{nullptr, rl};
+    PictureCanvas canvas{nullptr, rl};
 };
 
 // One worker appends a whole Illuminate Snake as fast as it can while the GUI thread repaints the
@@ -170,7 +170,7 @@ void appendWaitsDuringPaints(int minutes)
     SnakeOnScreen snake;
     RenderList &rl = snake.rl;
     PaintBrush &brush = snake.brush;
-    ObjectListViewer &canvas = snake.canvas;
+    PictureCanvas &canvas = snake.canvas;
 
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -197,7 +197,7 @@ void appendWaitsDuringPaints(int minutes)
                 rl.view().length(), secondsSince(start), rl.longestAppendWait().count() / 1e6);
 }
 
-void waitUntilSettled(ObjectListViewer &canvas)
+void waitUntilSettled(PictureCanvas &canvas)
 {
     while (!canvas.settled()) {
         canvas.update();
@@ -215,7 +215,7 @@ void growthFramesAndRedrawStall(int minutes)
     SnakeOnScreen snake;
     RenderList &rl = snake.rl;
     PaintBrush &brush = snake.brush;
-    ObjectListViewer &canvas = snake.canvas;
+    PictureCanvas &canvas = snake.canvas;
 
     std::vector<double> first, last;
     for (int c = 0; c < chunks; ++c) {

@@ -10,10 +10,10 @@
 //   QT_QPA_PLATFORM=offscreen bash tests/sound/with-sound.sh build/bench/bench_playback
 //       [seconds] [algorithm] [chunk] [probe records] [fill records]      (60 10 1024 200000 0)
 
-#include "app/Sonoquill.h"
-#include "canvas/ObjectListViewer.h"
-#include "sound/FileRun.h"
+#include "window/Sonoquill.h"
+#include "runs/FileRun.h"
 #include "sound/WavWriter.h"
+#include "window/PictureCanvas.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,7 +8,7 @@
 // Usage: bench_render [EARLIER-sonoquill-render]     (medians of 11 runs, alternating)
 
 #include "BenchSupport.h"
-#include "canvas/PictureExport.h"
+#include "output/PictureExport.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -5,14 +5,14 @@
 // Usage: bench_video [minutes] [rounds]   (defaults 10 and 1; rounds alternate still and growing)
 
 #include "brush/PaintBrush.h"
-#include "canvas/PicturePainter.h"
-#include "canvas/RenderList.h"
-#include "brush/ChunkDrawing.h"
-#include "sound/FileRun.h"
+#include "model/RenderList.h"
+#include "output/VideoEncoder.h"
+#include "output/VideoWriter.h"
+#include "painting/PicturePainter.h"
+#include "runs/ChunkDrawing.h"
+#include "runs/FileRun.h"
 #include "sound/WavFrameReader.h"
 #include "sound/WavWriter.h"
-#include "video/VideoEncoder.h"
-#include "video/VideoWriter.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -82,7 +82,7 @@ QImage finishedPicture(const QString &wav)
 {
     RenderList rl;
     PaintBrush brush(rl);
-    brush.SetAlg8();
+    brush.resetIlluminateSnake();
     FileRun run(FileRun::Parameters{wav, chunkSize, nullptr}, drawingWith(brush, algorithm),
                 std::make_shared<std::atomic<bool>>(false), {});
     run.start(nullptr);

@@ -9,9 +9,9 @@
 // Usage: bench_window_render [minutes]     (default 60; the file is stereo 16-bit at 44100 Hz)
 
 #include "BenchSupport.h"
-#include "app/Sonoquill.h"
-#include "sound/RegularFile.h"
+#include "base/RegularFile.h"
 #include "sound/WavFrameReader.h"
+#include "window/Sonoquill.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,18 +8,18 @@ constexpr auto Long = ChunkSizeList::Long;
 constexpr auto Short = ChunkSizeList::Short;
 
 const std::array<AlgorithmInfo, 12> catalogue{{
-    {1, "Frequency Dots", &B::algorithm1, Index, nullptr, Long},
-    {2, "Dynamite", &B::algorithm2, Index, &B::SetAlg2345, Long},
-    {3, "Ball of Yarn", &B::algorithm3, Index, &B::SetAlg2345, Long},
-    {4, "3-D Symmetry", &B::algorithm4, Level, &B::SetAlg2345, Long},
-    {5, "Spirograph", &B::algorithm5, Level, &B::SetAlg2345, Long},
-    {6, "Colorful Void", &B::algorithm6, Level, &B::SetAlg6, Short},
-    {7, "Vortex", &B::algorithm7, Level, &B::SetAlg7, Long},
-    {8, "Illuminate Snake", &B::algorithm8, Level, &B::SetAlg8, Long},
-    {9, "Triangle Stacker", &B::algorithm9, Level, &B::SetAlg9, Short},
-    {10, "Spiraling Circles", &B::algorithm10, Level, &B::SetAlg10, Long},
-    {11, "Circulating Squares", &B::algorithm11, Index, nullptr, Long},
-    {12, "Sporadic Squares", &B::algorithm12, SecondInput::Nothing, nullptr, Long},
+    {1, "Frequency Dots", &B::drawFrequencyDots, Index, nullptr, Long},
+    {2, "Dynamite", &B::drawDynamite, Index, &B::resetStrokes, Long},
+    {3, "Ball of Yarn", &B::drawBallOfYarn, Index, &B::resetStrokes, Long},
+    {4, "3-D Symmetry", &B::drawThreeDSymmetry, Level, &B::resetStrokes, Long},
+    {5, "Spirograph", &B::drawSpirograph, Level, &B::resetStrokes, Long},
+    {6, "Colorful Void", &B::drawColorfulVoid, Level, &B::resetColorfulVoid, Short},
+    {7, "Vortex", &B::drawVortex, Level, &B::resetVortex, Long},
+    {8, "Illuminate Snake", &B::drawIlluminateSnake, Level, &B::resetIlluminateSnake, Long},
+    {9, "Triangle Stacker", &B::drawTriangleStacker, Level, &B::resetTriangleStacker, Short},
+    {10, "Spiraling Circles", &B::drawSpiralingCircles, Level, &B::resetSpiralingCircles, Long},
+    {11, "Circulating Squares", &B::drawCirculatingSquares, Index, nullptr, Long},
+    {12, "Sporadic Squares", &B::drawSporadicSquares, SecondInput::Nothing, nullptr, Long},
 }};
 } // namespace
 

@@ -20,26 +20,26 @@ using BrushEdge = std::array<BrushPoint, 2>;
 
 // The state layouts of the algorithms that keep state, each with its values right after its reset.
 
-// Dynamite, Ball of Yarn, 3-D Symmetry and Spirograph (SetAlg2345).
+// Dynamite, Ball of Yarn, 3-D Symmetry and Spirograph (resetStrokes).
 struct StrokeState {
     double x = 0;          // previous point
     double y = 0;
     double stepAngle = 0;  // running sum of 0.1 steps
 };
 
-// Spiraling Circles (SetAlg10).
+// Spiraling Circles (resetSpiralingCircles).
 struct CirclesState {
     double angle = 0;       // accumulator a
     double ringCounter = 0; // b
 };
 
-// Colorful Void (SetAlg6): the whirling square's corners, top right first, and the replay counter.
+// Colorful Void (resetColorfulVoid): the whirling square's corners, top right first, and the replay counter.
 struct VoidState {
     std::array<BrushPoint, 4> corners{{{1, 1}, {1, -1}, {-1, -1}, {-1, 1}}};
     long long replayCounter = 0;
 };
 
-// Vortex (SetAlg7).
+// Vortex (resetVortex).
 struct VortexState {
     double angleUnit = 3.14159265359; // used in place of pi
     double radius = 0.1;
@@ -49,7 +49,7 @@ struct VortexState {
     bool growing = true;
 };
 
-// Illuminate Snake (SetAlg8).
+// Illuminate Snake (resetIlluminateSnake).
 struct SnakeState {
     double angleUnit = 3.14159265359;
     double pathRadius1 = 0.025;
@@ -60,7 +60,7 @@ struct SnakeState {
     double pathRadius2 = 0.025;
 };
 
-// Triangle Stacker (SetAlg9).
+// Triangle Stacker (resetTriangleStacker).
 struct StackerState {
     bool firstCall = true;
     long long replayIndex = 0;

@@ -1,8 +1,8 @@
 #include "brush/ColorfulVoid.h"
 
 #include "brush/ChunkScales.h"
-#include "brush/PaintBrush.h"
-#include "canvas/RenderList.h"
+#include "brush/ShapeFactories.h"
+#include "model/RenderList.h"
 
 #include <QColor>
 
@@ -20,7 +20,7 @@ double weightedFreqVal(double level)
 
 ShapeRecord line(const BrushPoint &a, const BrushPoint &b, const QColor &col)
 {
-    return PaintBrush::makeLine(a.x, a.y, b.x, b.y, col);
+    return makeLine(a.x, a.y, b.x, b.y, col);
 }
 
 } // namespace
@@ -46,7 +46,7 @@ void colorfulVoid(VoidState &s, std::vector<BrushTriangle> &TriangleList, const 
                                                     {C[2], N[2], N[3]},
                                                     {C[3], N[3], N[0]}}};
         for (const BrushTriangle &t : corners)
-            rl.add(PaintBrush::makeFilledTriangle(t, TriCol));
+            rl.add(makeFilledTriangle(t, TriCol));
         for (size_t i = 0; i < 4; ++i)
             rl.add(line(C[i], C[(i + 1) % 4], LineCol));
         TriangleList.insert(TriangleList.end(), corners.begin(), corners.end());
@@ -63,7 +63,7 @@ void colorfulVoid(VoidState &s, std::vector<BrushTriangle> &TriangleList, const 
     const long long last = std::min<long long>(s.replayCounter * 4, static_cast<long long>(TriangleList.size()));
     for (long long j = (s.replayCounter - 1) * 4; j < last; ++j) {
         const BrushTriangle &t = TriangleList[static_cast<size_t>(j)];
-        rl.add(PaintBrush::makeFilledTriangle(t, TriCol));
+        rl.add(makeFilledTriangle(t, TriCol));
         rl.add(line(t[0], t[1], LineCol));
         rl.add(line(t[0], t[2], LineCol));
     }

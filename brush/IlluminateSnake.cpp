@@ -1,7 +1,8 @@
 #include "brush/IlluminateSnake.h"
 
 #include "brush/ChunkScales.h"
-#include "brush/PaintBrush.h"
+#include "brush/ShapeFactories.h"
+#include "model/RenderList.h"
 
 #include <cmath>
 
@@ -45,7 +46,7 @@ void drawHead(double x, double y, double radius, const std::array<int, 3> &rgb, 
     QColor col(rgb[0], rgb[1], rgb[2]);
     for (int i = 0; i < 10; ++i) {
         col.setAlpha(static_cast<int>(255 * ((i + 1) * 0.1)));
-        rl.add(PaintBrush::makeCircle(x, y, radius / (i + 1), true, col));
+        rl.add(makeCircle(x, y, radius / (i + 1), true, col));
     }
 }
 

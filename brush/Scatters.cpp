@@ -1,7 +1,8 @@
 #include "brush/Scatters.h"
 
-#include "brush/PaintBrush.h"
 #include "brush/RandomSource.h"
+#include "brush/ShapeFactories.h"
+#include "model/RenderList.h"
 
 #include <array>
 #include <cmath>
@@ -16,7 +17,7 @@ double squareValue(const FreqEntry &data)
 
 void appendSquare(double x, double y, const QColor &col, RenderList &rl)
 {
-    rl.add(PaintBrush::makeRectangle(x - 0.05, y + 0.05, x + 0.05, y - 0.05, true, col));
+    rl.add(makeRectangle(x - 0.05, y + 0.05, x + 0.05, y - 0.05, true, col));
 }
 
 // Divisors of rings 1 to 7, from the outer ring inwards.
@@ -48,7 +49,7 @@ void spiralingCircles(CirclesState &s, const FreqEntry &data, double level, Rend
 
     const double f = data.front();
     const QColor col(static_cast<int>(std::fmod(level, 155.0) + 100), 75, static_cast<int>(std::fmod(f, 75.0) + 180));
-    rl.add(PaintBrush::makeCircle(std::cos(theta) / divisor, std::sin(theta) / divisor, 0.05, true, col));
+    rl.add(makeCircle(std::cos(theta) / divisor, std::sin(theta) / divisor, 0.05, true, col));
 }
 
 void circulatingSquares(const FreqEntry &data, double chunkIndex, RenderList &rl)

@@ -1,6 +1,7 @@
 #include "brush/Strokes.h"
 
-#include "brush/PaintBrush.h"
+#include "brush/ShapeFactories.h"
+#include "model/RenderList.h"
 
 #include <cmath>
 
@@ -9,7 +10,7 @@ namespace {
 // Joins the previous point to the new one and makes the new one the previous point.
 void strokeTo(StrokeState &s, double x, double y, const QColor &col, RenderList &rl)
 {
-    rl.add(PaintBrush::makeLine(s.x, s.y, x, y, col));
+    rl.add(makeLine(s.x, s.y, x, y, col));
     s.x = x;
     s.y = y;
 }

@@ -1,9 +1,9 @@
 #include "brush/TriangleStacker.h"
 
 #include "brush/ChunkScales.h"
-#include "brush/PaintBrush.h"
 #include "brush/RandomSource.h"
-#include "canvas/RenderList.h"
+#include "brush/ShapeFactories.h"
+#include "model/RenderList.h"
 
 #include <QColor>
 
@@ -95,7 +95,7 @@ void seed(std::vector<BrushTriangle> &TriangleList, std::vector<BrushEdge> &Line
     LineList.push_back({P2, P3});
     LineList.push_back({P3, P1});
     TriangleList.push_back({P1, P2, P3});
-    rl.add(PaintBrush::makeFilledTriangle(TriangleList.back(), col));
+    rl.add(makeFilledTriangle(TriangleList.back(), col));
 }
 
 // Tries random open edges until one carries a triangle; every edge tried is removed. If every edge
@@ -123,7 +123,7 @@ void grow(std::vector<BrushTriangle> &TriangleList, std::vector<BrushEdge> &Line
                 LineList.push_back({A, *P});
                 LineList.push_back({B, *P});
                 TriangleList.push_back({A, B, *P});
-                rl.add(PaintBrush::makeFilledTriangle(TriangleList.back(), col));
+                rl.add(makeFilledTriangle(TriangleList.back(), col));
                 placed = true;
             }
         }
@@ -141,7 +141,7 @@ void replay(StackerState &s, const std::vector<BrushTriangle> &TriangleList, con
     const long long last = static_cast<long long>(TriangleList.size()) - 1;
     if (s.replayIndex < 0 || s.replayIndex > last)
         s.replayIndex = 0;
-    rl.add(PaintBrush::makeFilledTriangle(TriangleList[static_cast<size_t>(s.replayIndex)], col));
+    rl.add(makeFilledTriangle(TriangleList[static_cast<size_t>(s.replayIndex)], col));
     s.replayIndex += 1;
     if (s.replayIndex > last)
         s.replayIndex = 0;

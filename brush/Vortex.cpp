@@ -1,7 +1,8 @@
 #include "brush/Vortex.h"
 
 #include "brush/ChunkScales.h"
-#include "brush/PaintBrush.h"
+#include "brush/ShapeFactories.h"
+#include "model/RenderList.h"
 
 #include <array>
 #include <cmath>
@@ -51,7 +52,7 @@ void vortex(VortexState &s, const FreqEntry &data, double level, RenderList &rl)
     for (int j = 0; j < points; ++j) {
         const int from = (5 * j) % points;
         const int to = (from + 5) % points;
-        rl.add(PaintBrush::makeLine(px[from], py[from], px[to], py[to], lineCol));
+        rl.add(makeLine(px[from], py[from], px[to], py[to], lineCol));
     }
 
     // The star was drawn at its old size; the new one shows next chunk.

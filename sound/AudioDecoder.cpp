@@ -1,7 +1,7 @@
 #include "sound/AudioDecoder.h"
 
+#include "base/RegularFile.h"
 #include "sound/FfmpegHandles.h"
-#include "sound/RegularFile.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "sound/ChunkAnalysis.h"
 
+#include "base/RegularFile.h"
+#include "base/Sha256.h"
 #include "sound/FftAnalyser.h"
-#include "sound/RegularFile.h"
 #include "sound/SampleDecoding.h"
-#include "sound/Sha256.h"
 #include "sound/WavHeader.h"
 
 #include <QFile>
@@ -131,7 +131,7 @@ struct SharedAnalysis {
     qint64 chunks;
     const std::atomic<bool> *abandon;
     FrequencyList &freqlist;
-    std::vector<double> &SpectList;
+    std::vector<double> &chunkLevels;
     // The file's hash, fed the chunks in file order as they are read; none when not asked for.
     Sha256 *hash;
     std::atomic<qint64> nextChunk{0};
@@ -206,7 +206,7 @@ void analyseChunks(SharedAnalysis &shared)
         }
         ChunkEntry e = applyEntryRule(analyser, h.channels, shared.n, h.sampleRate, fill, spectrum);
         shared.freqlist[static_cast<size_t>(j)] = std::move(e.entry);
-        shared.SpectList[static_cast<size_t>(j)] = e.level;
+        shared.chunkLevels[static_cast<size_t>(j)] = e.level;
         if (shared.hash && !hashInTurn(shared, j, raw.get(), chunkBytes))
             return;
     }
@@ -224,11 +224,11 @@ void analyseShare(SharedAnalysis &shared)
 
 } // namespace
 
-AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &SpectList,
+AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &chunkLevels,
                             const std::atomic<bool> *abandon, int threads, QByteArray *sha256)
 {
     freqlist.clear();
-    SpectList.clear();
+    chunkLevels.clear();
     if (sha256)
         sha256->clear();
     QFile file;
@@ -247,13 +247,13 @@ AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist,
     const qint64 chunks = n < 1 ? 0 : header->frames / n;
     try {
         freqlist.resize(static_cast<size_t>(chunks));
-        SpectList.resize(static_cast<size_t>(chunks));
+        chunkLevels.resize(static_cast<size_t>(chunks));
     } catch (const std::bad_alloc &) {
         freqlist.clear();
-        SpectList.clear();
+        chunkLevels.clear();
         return AnalysisOutcome::Unreadable;
     }
-    SharedAnalysis shared{file.handle(), *header, n, chunks, abandon, freqlist, SpectList, hash ? &*hash : nullptr};
+    SharedAnalysis shared{file.handle(), *header, n, chunks, abandon, freqlist, chunkLevels, hash ? &*hash : nullptr};
     std::vector<std::thread> helpers;
     const qint64 count = std::min<qint64>(std::max(threads, 1), chunks);
     // Room for every helper first: a vector growing past a running thread would end the program.
@@ -275,7 +275,7 @@ AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist,
         shared.failed = true;
     if (shared.failed || shared.abandoned) {
         freqlist.clear();
-        SpectList.clear();
+        chunkLevels.clear();
         return shared.failed ? AnalysisOutcome::Unreadable : AnalysisOutcome::Abandoned;
     }
     if (hash)

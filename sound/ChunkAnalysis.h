@@ -51,7 +51,7 @@ enum class AnalysisOutcome {
 };
 
 // The file analysis: every whole chunk of n frames from frame 0 (floor(frames / n) of them; the
-// rest take no part) of the WAV file at path; freqlist and SpectList are replaced by one entry
+// rest take no part) of the WAV file at path; freqlist and chunkLevels are replaced by one entry
 // and one level per chunk, in chunk order. n < 1 or a file without a whole chunk gives empty lists.
 //
 // The file is streamed: each thread reads its next chunk with pread into a buffer of its own
@@ -68,6 +68,6 @@ enum class AnalysisOutcome {
 // from the same reads, so the file is read once for both: the chunks are added in file order as
 // the threads read them, the bytes before the data and after the last whole chunk around them.
 // It is set only when the outcome is Done, and emptied otherwise.
-AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &SpectList,
+AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &chunkLevels,
                             const std::atomic<bool> *abandon = nullptr, int threads = 2,
                             QByteArray *sha256 = nullptr);

@@ -1,6 +1,6 @@
 #include "sound/SoundFileCheck.h"
 
-#include "sound/RegularFile.h"
+#include "base/RegularFile.h"
 #include "sound/WavFrameReader.h"
 #include "sound/WavHeader.h"
 

@@ -1,7 +1,7 @@
 #include "sound/SoundSource.h"
 
+#include "base/RegularFile.h"
 #include "sound/FftAnalyser.h"
-#include "sound/RegularFile.h"
 #include "sound/SampleDecoding.h"
 #include "sound/SoundFileCheck.h"
 
@@ -134,7 +134,7 @@ struct DecodedChunks {
     }
 };
 
-SoundAnalysis analyseDecoded(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &SpectList,
+SoundAnalysis analyseDecoded(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &chunkLevels,
                              const std::atomic<bool> *abandon, int threads)
 {
     SoundAnalysis result;
@@ -193,17 +193,17 @@ SoundAnalysis analyseDecoded(const QString &path, int n, FrequencyList &freqlist
     const qint64 chunks = n < 1 ? 0 : result.frames / n;
     try {
         freqlist.resize(static_cast<size_t>(chunks));
-        SpectList.resize(static_cast<size_t>(chunks));
+        chunkLevels.resize(static_cast<size_t>(chunks));
     } catch (const std::bad_alloc &) {
         freqlist.clear();
-        SpectList.clear();
+        chunkLevels.clear();
         result.reason = QStringLiteral("not enough memory");
         return result;
     }
     for (auto &share : results)
         for (auto &[index, entry] : share) {
             freqlist[static_cast<size_t>(index)] = std::move(entry.entry);
-            SpectList[static_cast<size_t>(index)] = entry.level;
+            chunkLevels[static_cast<size_t>(index)] = entry.level;
         }
     result.outcome = AnalysisOutcome::Done;
     return result;
@@ -221,19 +221,19 @@ std::optional<QString> soundFileRefusal(const QString &path)
     return std::nullopt;
 }
 
-SoundAnalysis analyseSoundFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &SpectList,
+SoundAnalysis analyseSoundFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &chunkLevels,
                                const std::atomic<bool> *abandon, int threads, QByteArray *sha256)
 {
     freqlist.clear();
-    SpectList.clear();
+    chunkLevels.clear();
     WavFrameReader reader;
     if (!reader.open(path)) {
-        SoundAnalysis result = analyseDecoded(path, n, freqlist, SpectList, abandon, threads);
+        SoundAnalysis result = analyseDecoded(path, n, freqlist, chunkLevels, abandon, threads);
         if (sha256 && result.outcome == AnalysisOutcome::Done) {
             const std::optional<QByteArray> digest = regularFileSha256(path);
             if (!digest) {
                 freqlist.clear();
-                SpectList.clear();
+                chunkLevels.clear();
                 result.outcome = AnalysisOutcome::Unreadable;
                 return result;
             }
@@ -244,7 +244,7 @@ SoundAnalysis analyseSoundFile(const QString &path, int n, FrequencyList &freqli
     SoundAnalysis result;
     result.frames = reader.frameCount();
     reader.close();
-    result.outcome = analyseFile(path, n, freqlist, SpectList, abandon, threads, sha256);
+    result.outcome = analyseFile(path, n, freqlist, chunkLevels, abandon, threads, sha256);
     return result;
 }
 

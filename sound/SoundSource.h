@@ -36,7 +36,7 @@ struct SoundAnalysis {
 // With `sha256`, a Done analysis also sets it to the file's SHA-256 (64 lowercase hex digits): a
 // WAV file's from the analysis's own read, any other file's from a read of its own after the
 // analysis. Blocks the calling thread until the analysis ends.
-SoundAnalysis analyseSoundFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &SpectList,
+SoundAnalysis analyseSoundFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &chunkLevels,
                                const std::atomic<bool> *abandon = nullptr, int threads = 2,
                                QByteArray *sha256 = nullptr);
 

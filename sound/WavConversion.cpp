@@ -1,6 +1,6 @@
 #include "sound/WavConversion.h"
 
-#include "canvas/SafeFile.h"
+#include "base/SafeFile.h"
 #include "sound/SoundSource.h"
 #include "sound/WavWriter.h"
 

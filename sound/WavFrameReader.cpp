@@ -1,6 +1,6 @@
 #include "sound/WavFrameReader.h"
 
-#include "sound/RegularFile.h"
+#include "base/RegularFile.h"
 
 #include <algorithm>
 #include <limits>

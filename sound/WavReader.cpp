@@ -1,6 +1,6 @@
 #include "sound/WavReader.h"
 
-#include "sound/RegularFile.h"
+#include "base/RegularFile.h"
 #include "sound/SampleDecoding.h"
 #include "sound/WavHeader.h"
 

@@ -1,6 +1,6 @@
 #include "sound/WavWriter.h"
 
-#include "canvas/SafeFile.h"
+#include "base/SafeFile.h"
 
 #include <QIODevice>
 #include <QtEndian>

@@ -1,11 +1,11 @@
 // Choosing an algorithm in the window: which state reset runs, how the chunk-size list swaps and keeps
 // the user's size, and the Frequency Dots algorithm.
 
-#include "app/Sonoquill.h"
+#include "window/Sonoquill.h"
 #include "brush/BrushState.h"
-#include "brush/ChunkDrawing.h"
 #include "brush/PaintBrush.h"
-#include "canvas/RenderList.h"
+#include "model/RenderList.h"
+#include "runs/ChunkDrawing.h"
 #include "support/BrushEasel.h"
 
 #include <QComboBox>
@@ -440,7 +440,7 @@ void TestAlgorithmSelection::frequencyDotsRunLeftToRight()
     RenderList rl;
     PaintBrush brush(rl);
     const FrequencyList entries{{440}, {1000}, {1500}};
-    brush.resetlistlinks(listOf(entries));
+    brush.bindRun(listOf(entries));
     for (int p = 0; p < 3; ++p)
         brush.draw(entries[size_t(p)], p, 777.0 * (p + 1)); // the level plays no part
 

@@ -1,12 +1,13 @@
 // Looking around the picture: wheel zoom, left-button drags that pan or (with Control) zoom, the
 // three reset commands and the background colour dialog.
 
-#include "app/Sonoquill.h"
+#include "window/Sonoquill.h"
 #include "brush/PaintBrush.h"
-#include "canvas/ObjectListViewer.h"
-#include "canvas/RenderList.h"
+#include "brush/ShapeFactories.h"
+#include "model/RenderList.h"
 #include "support/DialogReplies.h"
 #include "support/PictureProbe.h"
+#include "window/PictureCanvas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,12 +37,12 @@ protected:
 // A shown 800 x 400 canvas over a small picture.
 struct CanvasFixture {
     RenderList rl;
-    ObjectListViewer canvas{nullptr, rl};
+    PictureCanvas canvas{nullptr, rl};
     PaintCounter paints{&canvas};
 
     CanvasFixture()
     {
-        rl.add(PaintBrush::makeRectangle(-0.5, 0.5, 0.5, -0.5, true, QColor(200, 0, 0)));
+        rl.add(makeRectangle(-0.5, 0.5, 0.5, -0.5, true, QColor(200, 0, 0)));
         canvas.resize(800, 400);
         canvas.show();
     }
@@ -341,7 +342,7 @@ void TestCanvasNavigation::resets()
 
     w.canvas->zoomfactor = 5;
     w.canvas->center = QPointF(0.3, -0.2);
-    w.rl.add(PaintBrush::makePoint(0, 0, Qt::red));
+    w.rl.add(makePoint(0, 0, Qt::red));
     PaintCounter paints(w.canvas);
 
     action->trigger();

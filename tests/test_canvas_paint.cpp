@@ -2,10 +2,11 @@
 // of record, the background and the border leave on the canvas.
 
 #include "brush/PaintBrush.h"
-#include "canvas/ObjectListViewer.h"
-#include "canvas/PicturePainter.h"
-#include "canvas/RenderList.h"
+#include "brush/ShapeFactories.h"
+#include "model/RenderList.h"
+#include "painting/PicturePainter.h"
 #include "support/PictureProbe.h"
+#include "window/PictureCanvas.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -29,7 +30,7 @@ const QColor background(120, 200, 230);
 // The on-screen canvas, painted by its own paint handler.
 QImage renderCanvas(const RenderList &rl, QSize size, const QColor &bg = background)
 {
-    ObjectListViewer canvas(nullptr, rl);
+    PictureCanvas canvas(nullptr, rl);
     canvas.resize(size);
     canvas.backgroundcolor = bg;
     return PictureProbe::renderWidget(canvas);
@@ -137,7 +138,7 @@ void TestCanvasPaint::viewWindow()
     QFETCH(QVector<double>, screen);
 
     RenderList rl;
-    ObjectListViewer canvas(nullptr, rl);
+    PictureCanvas canvas(nullptr, rl);
     canvas.resize(size);
     canvas.zoomfactor = zoom;
     canvas.center = pan;
@@ -173,9 +174,9 @@ void TestCanvasPaint::pointsLandOnTheirPixel()
     QFETCH(QPoint, pixel);
 
     RenderList rl;
-    rl.add(PaintBrush::makePoint(world.x(), world.y(), red));
+    rl.add(makePoint(world.x(), world.y(), red));
 
-    ObjectListViewer canvas(nullptr, rl);
+    PictureCanvas canvas(nullptr, rl);
     canvas.resize(size);
     canvas.zoomfactor = zoom;
     canvas.center = pan;
@@ -203,7 +204,7 @@ void TestCanvasPaint::emptyListPaintsBackgroundAndBorderOnly()
     QFETCH(QColor, bg);
 
     RenderList rl;
-    ObjectListViewer canvas(nullptr, rl);
+    PictureCanvas canvas(nullptr, rl);
     canvas.resize(size);
     if (bg != QColor(Qt::white))
         canvas.backgroundcolor = bg;
@@ -235,7 +236,7 @@ void TestCanvasPaint::circleFillsItsRectangle()
     QFETCH(bool, fill);
 
     RenderList rl;
-    rl.add(PaintBrush::makeCircle(0, 0, 0.5, fill, red));
+    rl.add(makeCircle(0, 0, 0.5, fill, red));
     const QImage image = renderCanvas(rl, QSize(800, 400));
 
     QCOMPARE(colourBounds(image, red), QRect(QPoint(300, 100), QPoint(501, 301)));
@@ -267,9 +268,9 @@ void TestCanvasPaint::circleFillsItsRectangle()
 void TestCanvasPaint::filledCircleLeavesLaterShapesHollow()
 {
     RenderList rl;
-    rl.add(PaintBrush::makeCircle(-1, 0, 0.25, true, red));              // 150..250 x 150..250
-    rl.add(PaintBrush::makeCircle(0, 0, 0.25, false, blue));             // 350..450 x 150..250
-    rl.add(PaintBrush::makeRectangle(0.75, 0.25, 1.25, -0.25, false, green)); // 550..650 x 150..250
+    rl.add(makeCircle(-1, 0, 0.25, true, red));              // 150..250 x 150..250
+    rl.add(makeCircle(0, 0, 0.25, false, blue));             // 350..450 x 150..250
+    rl.add(makeRectangle(0.75, 0.25, 1.25, -0.25, false, green)); // 550..650 x 150..250
 
     for (const QImage &image : {renderCanvas(rl, QSize(800, 400)),
                                 PictureProbe::paintList(rl, QSize(800, 400), background)}) {
@@ -293,8 +294,8 @@ void TestCanvasPaint::filledCircleLeavesLaterShapesHollow()
 void TestCanvasPaint::filledRectangleHasNoOutline()
 {
     RenderList rl;
-    rl.add(PaintBrush::makeLine(-1.9, -0.9, -1.8, -0.9, blue)); // leaves the pen blue
-    rl.add(PaintBrush::makeRectangle(-0.5, 0.5, 0.5, -0.5, true, red));
+    rl.add(makeLine(-1.9, -0.9, -1.8, -0.9, blue)); // leaves the pen blue
+    rl.add(makeRectangle(-0.5, 0.5, 0.5, -0.5, true, red));
     const QImage image = renderCanvas(rl, QSize(800, 400));
 
     const QRect area(QPoint(300, 100), QPoint(500, 300));
@@ -308,8 +309,8 @@ void TestCanvasPaint::filledRectangleHasNoOutline()
 void TestCanvasPaint::unfilledRectangleLeavesItsInterior()
 {
     RenderList rl;
-    rl.add(PaintBrush::makeRectangle(-1, 0.75, 1, -0.75, true, yellow)); // 200..600 x 50..350
-    rl.add(PaintBrush::makeRectangle(-0.5, 0.5, 0.5, -0.5, false, blue)); // outline 300..501 x 100..301
+    rl.add(makeRectangle(-1, 0.75, 1, -0.75, true, yellow)); // 200..600 x 50..350
+    rl.add(makeRectangle(-0.5, 0.5, 0.5, -0.5, false, blue)); // outline 300..501 x 100..301
     const QImage image = renderCanvas(rl, QSize(800, 400));
 
     QCOMPARE(colourBounds(image, blue), QRect(QPoint(300, 100), QPoint(501, 301)));
@@ -321,9 +322,9 @@ void TestCanvasPaint::unfilledRectangleLeavesItsInterior()
 void TestCanvasPaint::linesCoverTheirPixels()
 {
     RenderList rl;
-    rl.add(PaintBrush::makeLine(-1, 0, 1, 0, red));       // row 200, columns 200..600
-    rl.add(PaintBrush::makeLine(1.5, 0.5, 1.5, -0.5, blue)); // column 700, rows 100..300
-    rl.add(PaintBrush::makeLine(-1.75, 0.75, -1.25, 0.25, green)); // (50, 50) to (150, 150)
+    rl.add(makeLine(-1, 0, 1, 0, red));       // row 200, columns 200..600
+    rl.add(makeLine(1.5, 0.5, 1.5, -0.5, blue)); // column 700, rows 100..300
+    rl.add(makeLine(-1.75, 0.75, -1.25, 0.25, green)); // (50, 50) to (150, 150)
     const QImage image = renderCanvas(rl, QSize(800, 400));
 
     QCOMPARE(colourBounds(image, red), QRect(QPoint(200, 200), QPoint(600, 200)));
@@ -341,11 +342,11 @@ void TestCanvasPaint::unfilledTriangleIsThreeLines()
 {
     const double x1 = -1, y1 = -0.5, x2 = 0.25, y2 = 0.75, x3 = 1.5, y3 = -0.25;
     RenderList triangle;
-    triangle.add(PaintBrush::makeTriangle(x1, y1, x2, y2, x3, y3, false, green));
+    triangle.add(makeTriangle(x1, y1, x2, y2, x3, y3, false, green));
     RenderList lines;
-    lines.add(PaintBrush::makeLine(x1, y1, x2, y2, green));
-    lines.add(PaintBrush::makeLine(x2, y2, x3, y3, green));
-    lines.add(PaintBrush::makeLine(x3, y3, x1, y1, green));
+    lines.add(makeLine(x1, y1, x2, y2, green));
+    lines.add(makeLine(x2, y2, x3, y3, green));
+    lines.add(makeLine(x3, y3, x1, y1, green));
 
     const QImage image = renderCanvas(triangle, QSize(800, 400));
     QCOMPARE(image, renderCanvas(lines, QSize(800, 400)));
@@ -360,18 +361,18 @@ void TestCanvasPaint::unfilledTriangleIsThreeLines()
 void TestCanvasPaint::unknownKindIsSkipped()
 {
     RenderList known;
-    known.add(PaintBrush::makePoint(-0.5, 0, red));
-    known.add(PaintBrush::makeCircle(0.5, 0, 0.1, true, blue));
+    known.add(makePoint(-0.5, 0, red));
+    known.add(makeCircle(0.5, 0, 0.1, true, blue));
 
     RenderList withUnknown;
-    withUnknown.add(PaintBrush::makePoint(-0.5, 0, red));
-    ShapeRecord strange = PaintBrush::makeRectangle(-2, 1, 2, -1, true, green);
+    withUnknown.add(makePoint(-0.5, 0, red));
+    ShapeRecord strange = makeRectangle(-2, 1, 2, -1, true, green);
     strange.kind = 9;
     withUnknown.add(strange);
-    ShapeRecord negative = PaintBrush::makeLine(-2, 1, 2, -1, green);
+    ShapeRecord negative = makeLine(-2, 1, 2, -1, green);
     negative.kind = -1;
     withUnknown.add(negative);
-    withUnknown.add(PaintBrush::makeCircle(0.5, 0, 0.1, true, blue));
+    withUnknown.add(makeCircle(0.5, 0, 0.1, true, blue));
 
     const QImage image = renderCanvas(withUnknown, QSize(800, 400));
     QCOMPARE(countColour(image, green), 0);
@@ -383,9 +384,9 @@ void TestCanvasPaint::unknownKindIsSkipped()
 void TestCanvasPaint::laterRecordsPaintOverEarlierOnes()
 {
     RenderList rl;
-    rl.add(PaintBrush::makeRectangle(-0.5, 0.5, 0.5, -0.5, true, red));
-    rl.add(PaintBrush::makeRectangle(-0.25, 0.25, 0.25, -0.25, true, blue));
-    rl.add(PaintBrush::makePoint(0, 0, yellow));
+    rl.add(makeRectangle(-0.5, 0.5, 0.5, -0.5, true, red));
+    rl.add(makeRectangle(-0.25, 0.25, 0.25, -0.25, true, blue));
+    rl.add(makePoint(0, 0, yellow));
     const QImage image = renderCanvas(rl, QSize(800, 400));
     QCOMPARE(at(image, 320, 200), red);
     QCOMPARE(at(image, 360, 200), blue);
@@ -396,7 +397,7 @@ void TestCanvasPaint::laterRecordsPaintOverEarlierOnes()
 void TestCanvasPaint::borderCoversShapesAtTheEdge()
 {
     RenderList rl;
-    rl.add(PaintBrush::makeRectangle(-3, 2, 3, -2, true, red)); // larger than the view
+    rl.add(makeRectangle(-3, 2, 3, -2, true, red)); // larger than the view
     const QImage image = renderCanvas(rl, QSize(800, 400));
     QVERIFY(allOf(image, QRect(0, 0, 800, 1), black));
     QVERIFY(allOf(image, QRect(0, 399, 800, 1), black));
@@ -424,11 +425,11 @@ void TestCanvasPaint::shapesReachingFarOffThePicture()
     QFETCH(QString, shape);
     RenderList rl;
     if (shape == QLatin1String("line"))
-        rl.add(PaintBrush::makeLine(-far, 0, far, 0, red));
+        rl.add(makeLine(-far, 0, far, 0, red));
     else if (shape == QLatin1String("rectangle"))
-        rl.add(PaintBrush::makeRectangle(-far, far, far, -far, true, red));
+        rl.add(makeRectangle(-far, far, far, -far, true, red));
     else
-        rl.add(PaintBrush::makeCircle(far, -far, 0.01, true, red));
+        rl.add(makeCircle(far, -far, 0.01, true, red));
     const QImage image = renderCanvas(rl, QSize(80, 40));
 
     // Inside the border: the middle row, every pixel, or none.

@@ -2,9 +2,10 @@
 // on the way, the settled image is a full pass of the same list at the same view, pixel for pixel.
 // And a reader in the middle of a large list never holds up an append or a clear.
 
-#include "canvas/ObjectListViewer.h"
-#include "canvas/PicturePainter.h"
+#include "brush/ShapeFactories.h"
+#include "painting/PicturePainter.h"
 #include "support/BrushEasel.h"
+#include "window/PictureCanvas.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -24,7 +25,7 @@ enum class Change { Grow, Zoom, Pan, Clear, Background, Resize, ZoomThenResize }
 const QSize startSize(320, 240);
 
 // A full pass of the canvas's list at the canvas's view, into an image like the canvas's own.
-QImage fullPass(const ObjectListViewer &canvas, const RenderList &rl)
+QImage fullPass(const PictureCanvas &canvas, const RenderList &rl)
 {
     QImage image(canvas.size(), canvas.picture().format());
     image.fill(Qt::transparent);
@@ -38,16 +39,16 @@ std::vector<ShapeRecord> everyKind()
 {
     const QColor translucent(20, 120, 220, 90);
     return {
-        PaintBrush::makePoint(0.1, 0.1, Qt::red),
-        PaintBrush::makeLine(-2, -1, 2, 1, Qt::blue), // through the corners, under the border
-        PaintBrush::makeCircle(0, 0, 0.5, true, Qt::green),
-        PaintBrush::makeCircle(0.3, 0.3, 0.4, false, Qt::darkMagenta),
-        PaintBrush::makeRectangle(-1.4, 1.2, -0.2, -1.2, true, translucent), // over the border
-        PaintBrush::makeRectangle(0.2, 0.1, 0.9, -0.6, false, Qt::black),
-        PaintBrush::makeTriangle(-0.9, -0.8, 0.7, -0.2, 0.1, 0.9, true, translucent),
-        PaintBrush::makeTriangle(-0.5, 0.5, 0.5, 0.5, 0, -0.5, false, Qt::darkYellow),
+        makePoint(0.1, 0.1, Qt::red),
+        makeLine(-2, -1, 2, 1, Qt::blue), // through the corners, under the border
+        makeCircle(0, 0, 0.5, true, Qt::green),
+        makeCircle(0.3, 0.3, 0.4, false, Qt::darkMagenta),
+        makeRectangle(-1.4, 1.2, -0.2, -1.2, true, translucent), // over the border
+        makeRectangle(0.2, 0.1, 0.9, -0.6, false, Qt::black),
+        makeTriangle(-0.9, -0.8, 0.7, -0.2, 0.1, 0.9, true, translucent),
+        makeTriangle(-0.5, 0.5, 0.5, 0.5, 0, -0.5, false, Qt::darkYellow),
         ShapeRecord{7, {0, 0, 1, 1, 0, 0}, true, Qt::red}, // an unknown kind draws nothing
-        PaintBrush::makeTriangle(0.2, -0.2, 0.2, 0.4, 0.2, 0.1, true, Qt::cyan), // collapsed to a column
+        makeTriangle(0.2, -0.2, 0.2, 0.4, 0.2, 0.1, true, Qt::cyan), // collapsed to a column
     };
 }
 
@@ -117,7 +118,7 @@ void TestCanvasSettled::settledImageIsAFullPass()
     QFETCH(QVector<Change>, changes);
 
     RenderList rl;
-    ObjectListViewer canvas(nullptr, rl);
+    PictureCanvas canvas(nullptr, rl);
     canvas.resize(startSize);
     canvas.show();
     QVERIFY(QTest::qWaitForWindowExposed(&canvas));
@@ -158,7 +159,7 @@ void TestCanvasSettled::childCanvasSettlesToo()
     RenderList rl;
     QWidget window;
     window.resize(400, 300);
-    ObjectListViewer canvas(&window, rl);
+    PictureCanvas canvas(&window, rl);
     canvas.setGeometry(30, 20, 250, 200);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -177,7 +178,7 @@ void TestCanvasSettled::readerMidListNeverHoldsUpAppendsOrClears()
     constexpr int stopAt = records / 2;
     RenderList rl;
     for (int i = 0; i < records; ++i)
-        rl.add(PaintBrush::makePoint(i, 0, Qt::red));
+        rl.add(makePoint(i, 0, Qt::red));
 
     std::promise<void> midRead;
     std::promise<void> goOn;
@@ -198,9 +199,9 @@ void TestCanvasSettled::readerMidListNeverHoldsUpAppendsOrClears()
 
     midRead.get_future().wait();
     auto writer = std::async(std::launch::async, [&rl] {
-        rl.add(PaintBrush::makePoint(-1, 0, Qt::blue));
+        rl.add(makePoint(-1, 0, Qt::blue));
         rl.clear();
-        rl.add(PaintBrush::makePoint(-2, 0, Qt::blue));
+        rl.add(makePoint(-2, 0, Qt::blue));
     });
     const bool writerDone = writer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     goOn.set_value();

@@ -1,6 +1,6 @@
 #include "brush/ColorfulVoid.h"
 #include "brush/PaintBrush.h"
-#include "canvas/RenderList.h"
+#include "model/RenderList.h"
 #include "support/BrushEasel.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // Save Image As and Save Recording through the real window: a file name typed without a suffix gets
 // the default one, whether the folder it goes into has a dot in its name or not.
 
-#include "app/Sonoquill.h"
+#include "window/Sonoquill.h"
 #include "support/DialogReplies.h"
 #include "support/SpoolBytes.h"
 

@@ -1,16 +1,17 @@
 // Image > Export Picture in the real window: the dialog's defaults and scales, the recipe of a
 // window run repainting the same picture in sonoquill-render, an export that waits for the run's
 // input hash, and failures that keep the old file.
-#include "app/ExportPictureDialog.h"
-#include "app/PictureExportCommand.h"
-#include "app/SaveDialogs.h"
-#include "app/Sonoquill.h"
+#include "window/ExportPictureDialog.h"
 #include "brush/PaintBrush.h"
-#include "canvas/ObjectListViewer.h"
+#include "brush/ShapeFactories.h"
 #include "support/DialogReplies.h"
 #include "support/ProgramRun.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
+#include "window/PictureCanvas.h"
+#include "window/PictureExportCommand.h"
+#include "window/SaveDialogs.h"
+#include "window/Sonoquill.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -321,7 +322,7 @@ void TestExportWindow::fileDialogFollowsLoadedFileAndLastFolder()
 {
     Sonoquill window;
     window.canvas->setFixedSize(200, 100);
-    window.rl.add(PaintBrush::makeCircle(0, 0, 0.5, true, QColor(0, 0, 200)));
+    window.rl.add(makeCircle(0, 0, 0.5, true, QColor(0, 0, 200)));
     window.loadedFilename = m_short;
     const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkpath(elsewhere));
@@ -353,7 +354,7 @@ void TestExportWindow::commandWritesChosenFile()
 {
     Sonoquill window;
     window.canvas->setFixedSize(300, 200);
-    window.rl.add(PaintBrush::makeCircle(0, 0, 0.5, true, QColor(0, 0, 200)));
+    window.rl.add(makeCircle(0, 0, 0.5, true, QColor(0, 0, 200)));
     const QString folder = m_dir.filePath(QStringLiteral("command"));
     QVERIFY(QDir().mkpath(folder));
 
@@ -459,7 +460,7 @@ void TestExportWindow::exportWaitsForTheHash()
 {
     QFETCH(QByteArray, hash);
     Sonoquill window;
-    window.rl.add(PaintBrush::makeLine(-1, 0, 1, 0, QColor(Qt::red)));
+    window.rl.add(makeLine(-1, 0, 1, 0, QColor(Qt::red)));
     Recipe recipe;
     recipe.source = QStringLiteral("tune.wav");
     recipe.algorithm = 1;
@@ -512,7 +513,7 @@ void TestExportWindow::failureKeepsOldFile()
         QVERIFY(writeFile(path, old));
 
     Sonoquill window;
-    window.rl.add(PaintBrush::makeLine(-1, 0, 1, 0, QColor(Qt::red)));
+    window.rl.add(makeLine(-1, 0, 1, 0, QColor(Qt::red)));
     DialogReplies replies;
     QVERIFY(!PictureExportCommand::exportTo(&window, window.rl, PictureView{size, 1.0, QPointF(0, 0), Qt::white, false},
                                             format, path, std::nullopt));

@@ -1,13 +1,13 @@
 // The sound file lists: the folder listing, drag and drop, Open Directory, the file-choice combo and
 // File Information, on real folders (hidden files, links, unreadable folders) and real WAV files.
 
-#include "app/FolderListing.h"
-#include "app/PathComboBox.h"
-#include "app/Sonoquill.h"
-#include "canvas/ObjectListViewer.h"
+#include "window/FolderListing.h"
 #include "support/DialogReplies.h"
 #include "support/Unprivileged.h"
 #include "support/WavFixtures.h"
+#include "window/PathComboBox.h"
+#include "window/PictureCanvas.h"
+#include "window/Sonoquill.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // A silent file run on its own: the worker analyses and paces, and hands each chunk to whatever sink
 // it is given. Nothing from the brush takes part.
 
-#include "sound/FileRun.h"
+#include "runs/FileRun.h"
 #include "support/RunRecorder.h"
 #include "support/WavFixtures.h"
 

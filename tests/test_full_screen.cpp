@@ -2,9 +2,10 @@
 // wheel and drag working there, the pointer hiding while still, and F11 or Esc back to the window
 // exactly as it was.
 
-#include "app/Sonoquill.h"
+#include "window/Sonoquill.h"
 #include "brush/PaintBrush.h"
-#include "canvas/ObjectListViewer.h"
+#include "brush/ShapeFactories.h"
+#include "window/PictureCanvas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,7 @@ struct ShownWindow {
     ShownWindow()
     {
         window.setGeometry(geometry);
-        window.rl.add(PaintBrush::makeRectangle(-0.5, 0.5, 0.5, -0.5, true, QColor(200, 0, 0)));
+        window.rl.add(makeRectangle(-0.5, 0.5, 0.5, -0.5, true, QColor(200, 0, 0)));
         window.canvas->zoomfactor = 3;
         window.canvas->center = QPointF(0.2, -0.1);
     }
@@ -127,7 +128,7 @@ void TestFullScreen::wheelAndDragWork()
     Sonoquill &w = shown.window;
     w.fullScreen_act->trigger();
     QVERIFY(QTest::qWaitForWindowActive(shown.surface()));
-    ObjectListViewer *canvas = w.canvas;
+    PictureCanvas *canvas = w.canvas;
     const QPoint middle = canvas->rect().center();
 
     sendWheel(canvas, middle, 120);
@@ -153,7 +154,7 @@ void TestFullScreen::pointerHidesWhenStill()
     ShownWindow shown;
     QVERIFY(shown.ready());
     Sonoquill &w = shown.window;
-    ObjectListViewer *canvas = w.canvas;
+    PictureCanvas *canvas = w.canvas;
     w.fullScreen_act->trigger();
     QCOMPARE(canvas->cursor().shape(), Qt::ArrowCursor);
     QTRY_COMPARE_WITH_TIMEOUT(canvas->cursor().shape(), Qt::BlankCursor, 10000);

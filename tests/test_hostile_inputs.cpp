@@ -3,7 +3,7 @@
 // headers, damaged and cut files of other formats), each through the header parser, both read
 // operations, the file analysis and the decoding of any format under a memory limit.
 
-#include "app/FileInformation.h"
+#include "window/FileInformation.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/SoundFileCheck.h"
 #include "sound/SoundSource.h"

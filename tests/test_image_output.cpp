@@ -1,12 +1,12 @@
 // Image output: Copy Image, Save Image As and its safe writing, the print canvas size, and Print and
 // Print Preview printed to real PDF files that are then read back with poppler's tools.
 
-#include "app/ImageOutput.h"
-#include "canvas/SafeFile.h"
-#include "app/Sonoquill.h"
-#include "canvas/ObjectListViewer.h"
+#include "window/ImageOutput.h"
+#include "base/SafeFile.h"
 #include "support/DialogReplies.h"
 #include "support/Unprivileged.h"
+#include "window/PictureCanvas.h"
+#include "window/Sonoquill.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -2,12 +2,12 @@
 // threads read the chunks), by the file run that hands it to recipes, and by the block-wise file
 // hash; each equals coreutils' sha256sum of the file, and hashing leaves the analysis unchanged.
 
-#include "brush/ChunkDrawing.h"
+#include "runs/ChunkDrawing.h"
+#include "base/RegularFile.h"
 #include "brush/PaintBrush.h"
-#include "canvas/RenderList.h"
+#include "model/RenderList.h"
+#include "runs/FileRun.h"
 #include "sound/ChunkAnalysis.h"
-#include "sound/FileRun.h"
-#include "sound/RegularFile.h"
 #include "support/ProgramRun.h"
 #include "support/RunRecorder.h"
 #include "support/WavFixtures.h"

@@ -1,13 +1,14 @@
 // The main window: title, start-up state, toolbar, menus, actions and what they do, controls bar, Clear Image, About,
 // Help Webpage and the resource paths of the icons.
 
-#include "app/RunTimeDisplay.h"
-#include "app/Sonoquill.h"
-#include "app/appcss.h"
+#include "window/RunTimeDisplay.h"
 #include "brush/PaintBrush.h"
-#include "canvas/ObjectListViewer.h"
+#include "brush/ShapeFactories.h"
 #include "support/DialogReplies.h"
 #include "support/PictureProbe.h"
+#include "window/PictureCanvas.h"
+#include "window/Sonoquill.h"
+#include "window/StyleSheet.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -720,7 +721,7 @@ void TestMainWindow::minimumSize()
 // One rule for the separators of every menu: #BBBBBB, 1 pixel high, margins 3 5 3 5.
 void TestMainWindow::styleSheetRule()
 {
-    const QString css = appcss().getCSS().simplified();
+    const QString css = applicationStyleSheet().simplified();
     const QRegularExpression rule(
         QStringLiteral("^QMenu::separator\\s*\\{([^{}]*)\\}$"));
     const QRegularExpressionMatch match = rule.match(css);
@@ -738,7 +739,7 @@ void TestMainWindow::styleSheetRule()
 
     // Applied to the application, a menu's separator is a grey line one pixel high.
     const QString saved = qApp->styleSheet();
-    qApp->setStyleSheet(appcss().getCSS());
+    qApp->setStyleSheet(applicationStyleSheet());
     QMenu menu;
     menu.addAction(QStringLiteral("One"));
     menu.addSeparator();
@@ -759,8 +760,8 @@ void TestMainWindow::clearImage()
     Sonoquill w;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.algorithmNum->setCurrentIndex(6); // Vortex, which keeps state
-    w.rl.add(PaintBrush::makeRectangle(-3, 3, 3, -3, true, Qt::red));
-    w.rl.add(PaintBrush::makePoint(0, 0, Qt::blue));
+    w.rl.add(makeRectangle(-3, 3, 3, -3, true, Qt::red));
+    w.rl.add(makePoint(0, 0, Qt::blue));
     w.canvas->zoomfactor = 3;
     w.canvas->center = QPointF(0.2, 0.1);
     const QColor background(30, 160, 90);
@@ -780,7 +781,7 @@ void TestMainWindow::clearImage()
 
     // Clearing an empty picture is harmless, and new records start at position 0.
     w.clearImage();
-    w.rl.add(PaintBrush::makePoint(0, 0, Qt::blue));
+    w.rl.add(makePoint(0, 0, Qt::blue));
     const RenderList::View records = w.rl.view();
     QCOMPARE(records.length(), 1);
 }

@@ -1,6 +1,6 @@
 // Open Wav File and the file check that Render and Render and Play run first.
 
-#include "app/Sonoquill.h"
+#include "window/Sonoquill.h"
 #include "support/DialogReplies.h"
 #include "support/FileFaults.h"
 #include "support/WavFixtures.h"

@@ -1,10 +1,11 @@
 // Picture export from a render list: SVG and PDF as vector elements in list order, raster at any
 // size, transparent backgrounds, the recipe inside each file, and failures that leave the old file.
-#include "canvas/PictureExport.h"
-#include "canvas/PicturePainter.h"
-#include "canvas/PictureSurface.h"
-#include "canvas/Recipe.h"
-#include "canvas/RenderList.h"
+#include "brush/ShapeFactories.h"
+#include "model/RenderList.h"
+#include "output/PictureExport.h"
+#include "output/Recipe.h"
+#include "painting/PicturePainter.h"
+#include "painting/PictureSurface.h"
 #include "support/BrushEasel.h"
 #include "support/PictureProbe.h"
 #include "support/ProgramRun.h"
@@ -31,14 +32,14 @@ namespace {
 std::vector<ShapeRecord> eachKind()
 {
     return {
-        PaintBrush::makePoint(0.1, 0.1, QColor(250, 0, 0)),
-        PaintBrush::makeLine(-0.9, -0.8, 0.9, 0.7, QColor(0, 200, 0, 128)),
-        PaintBrush::makeCircle(0.4, 0.3, 0.25, true, QColor(0, 0, 240)),
-        PaintBrush::makeCircle(-0.4, 0.3, 0.2, false, QColor(10, 20, 30)),
-        PaintBrush::makeRectangle(-0.9, 0.9, -0.5, 0.5, true, QColor(200, 100, 0, 200)),
-        PaintBrush::makeRectangle(0.5, -0.3, 0.9, -0.7, false, QColor(100, 0, 100)),
-        PaintBrush::makeTriangle(-0.6, -0.2, -0.1, -0.9, 0.2, -0.3, true, QColor(0, 150, 150)),
-        PaintBrush::makeTriangle(0.2, 0.9, 0.6, 0.9, 0.4, 0.6, false, QColor(150, 150, 0)),
+        makePoint(0.1, 0.1, QColor(250, 0, 0)),
+        makeLine(-0.9, -0.8, 0.9, 0.7, QColor(0, 200, 0, 128)),
+        makeCircle(0.4, 0.3, 0.25, true, QColor(0, 0, 240)),
+        makeCircle(-0.4, 0.3, 0.2, false, QColor(10, 20, 30)),
+        makeRectangle(-0.9, 0.9, -0.5, 0.5, true, QColor(200, 100, 0, 200)),
+        makeRectangle(0.5, -0.3, 0.9, -0.7, false, QColor(100, 0, 100)),
+        makeTriangle(-0.6, -0.2, -0.1, -0.9, 0.2, -0.3, true, QColor(0, 150, 150)),
+        makeTriangle(0.2, 0.9, 0.6, 0.9, 0.4, 0.6, false, QColor(150, 150, 0)),
     };
 }
 
@@ -342,9 +343,9 @@ void TestPictureExport::svgLooksAsQtDrawsIt()
     RenderList rl;
     fill(rl, eachKind());
     // Corners given in reverse order, and a circle as small as a pixel.
-    rl.add(PaintBrush::makeRectangle(0.8, -0.8, 0.6, -0.6, true, QColor(250, 0, 200, 90)));
-    rl.add(PaintBrush::makeRectangle(-0.1, -0.5, -0.3, -0.3, false, QColor(0, 90, 250)));
-    rl.add(PaintBrush::makeCircle(-0.7, -0.6, 0.004, false, QColor(90, 0, 0)));
+    rl.add(makeRectangle(0.8, -0.8, 0.6, -0.6, true, QColor(250, 0, 200, 90)));
+    rl.add(makeRectangle(-0.1, -0.5, -0.3, -0.3, false, QColor(0, 90, 250)));
+    rl.add(makeCircle(-0.7, -0.6, 0.004, false, QColor(90, 0, 0)));
     const QString folder = freshFolder();
     const PictureView view{size, zoom, center, QColor(255, 255, 220), transparent};
     const QString path = QDir(folder).filePath(QStringLiteral("streamed.svg"));
@@ -533,7 +534,7 @@ void TestPictureExport::transparentBackground()
 {
     QFETCH(PictureFormat, format);
     RenderList rl;
-    rl.add(PaintBrush::makeRectangle(-0.5, 0.5, 0.5, -0.5, true, QColor(0, 0, 255)));
+    rl.add(makeRectangle(-0.5, 0.5, 0.5, -0.5, true, QColor(0, 0, 255)));
     const QString path = QDir(freshFolder()).filePath(format == PictureFormat::Png ? "t.png" : "t.svg");
     const PictureView view{QSize(200, 100), 1.0, QPointF(0, 0), QColor(Qt::red), true};
     QCOMPARE(exportPicture(rl, view, format, path, std::nullopt).status, ExportOutcome::Written);
@@ -652,8 +653,8 @@ void TestPictureExport::recipeJson()
 void TestPictureExport::posterSize()
 {
     RenderList rl;
-    rl.add(PaintBrush::makeLine(-1, 0, 1, 0, QColor(255, 0, 0)));
-    rl.add(PaintBrush::makeCircle(0, 0, 0.5, true, QColor(0, 0, 255)));
+    rl.add(makeLine(-1, 0, 1, 0, QColor(255, 0, 0)));
+    rl.add(makeCircle(0, 0, 0.5, true, QColor(0, 0, 255)));
     const QString path = QDir(freshFolder()).filePath(QStringLiteral("poster.png"));
     const PictureView view{QSize(7200, 4800), 1.0, QPointF(0, 0), QColor(Qt::white), false};
     QCOMPARE(exportPicture(rl, view, PictureFormat::Png, path, std::nullopt).status, ExportOutcome::Written);
@@ -714,7 +715,7 @@ void TestPictureExport::refusedOrFailedKeepsOldFile()
 
     BrushEasel easel;
     for (int i = 0; i < records; ++i)
-        easel.rl.add(PaintBrush::makePoint(double(i) / records, 0, QColor(0, 0, 0)));
+        easel.rl.add(makePoint(double(i) / records, 0, QColor(0, 0, 0)));
     const QString path =
         QDir(freshFolder()).filePath(QStringLiteral("old.") + pictureFormatInfo(format).suffixes.constFirst());
     const QByteArray old("the picture that was there");
@@ -737,7 +738,7 @@ void TestPictureExport::progressCountsEveryRecord()
 {
     RenderList rl;
     for (int i = 0; i < 9000; ++i)
-        rl.add(PaintBrush::makePoint(0, 0, QColor(0, 0, 0)));
+        rl.add(makePoint(0, 0, QColor(0, 0, 0)));
     std::vector<std::pair<int, int>> reports;
     const QString path = QDir(freshFolder()).filePath(QStringLiteral("p.bmp"));
     QCOMPARE(exportPicture(rl, PictureView{}, PictureFormat::Bmp, path, std::nullopt,
@@ -767,7 +768,7 @@ void TestPictureExport::outOfMemoryKeepsOldFile()
     QFETCH(PictureFormat, format);
     RenderList rl;
     for (int i = 0; i < 10000; ++i) // more than one batch
-        rl.add(PaintBrush::makePoint(i / 10000.0, 0, QColor(0, 0, 0)));
+        rl.add(makePoint(i / 10000.0, 0, QColor(0, 0, 0)));
     const QString path =
         QDir(freshFolder()).filePath(QStringLiteral("old.") + pictureFormatInfo(format).suffixes.constFirst());
     const QByteArray old("the picture that was there");

@@ -1,11 +1,11 @@
 // File runs against an ALSA file PCM, which captures every byte played.
 
-#include "brush/ChunkDrawing.h"
+#include "runs/ChunkDrawing.h"
 #include "brush/PaintBrush.h"
-#include "canvas/RenderList.h"
-#include "sound/DevicePlayback.h"
-#include "sound/FileRun.h"
-#include "sound/PlaybackRun.h"
+#include "devices/DevicePlayback.h"
+#include "devices/PlaybackRun.h"
+#include "model/RenderList.h"
+#include "runs/FileRun.h"
 #include "sound/SoundDevices.h"
 #include "support/RunRecorder.h"
 #include "support/WavFixtures.h"

@@ -1,12 +1,12 @@
 // Render, Render and Play and Stop Render through the real window, with playback paced in real
 // time by a PulseAudio null sink.
 
-#include "app/RunTimeDisplay.h"
-#include "app/Sonoquill.h"
-#include "canvas/ObjectListViewer.h"
+#include "window/RunTimeDisplay.h"
 #include "sound/SoundDevices.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
+#include "window/PictureCanvas.h"
+#include "window/Sonoquill.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -112,7 +112,7 @@ void PlaybackWindowTest::renderDrawsEveryChunkAndShowsIt()
     QVERIFY(waitUntilIdle(*window));
     QCOMPARE(recordCount(*window), 86); // floor(88200 / 1024) chunks, one dot each
     QCOMPARE(window->freqlist->size(), size_t(86));
-    QCOMPARE(window->SpectList->size(), size_t(86));
+    QCOMPARE(window->chunkLevels->size(), size_t(86));
 
     // The dots of a steady 440 Hz tone sit on one row: y = 440 / 2000 - 0.5 in world units.
     const QImage picture = window->canvas->grab().toImage();

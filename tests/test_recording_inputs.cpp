@@ -3,13 +3,13 @@
 // when it opens, a chosen output's sound is what gets recorded, and a chosen input that has gone
 // away ends the recording in order and falls back to "Default Input".
 
-#include "app/InputChoice.h"
-#include "app/Sonoquill.h"
+#include "window/InputChoice.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/SoundDevices.h"
 #include "support/DialogReplies.h"
 #include "support/ProgramRun.h"
 #include "support/WindowRuns.h"
+#include "window/Sonoquill.h"
 
 #include <QAction>
 #include <QComboBox>

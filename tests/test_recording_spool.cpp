@@ -2,7 +2,7 @@
 // fills up during a recording, and a recording of a minute whose memory does not grow with it,
 // saved whole.
 
-#include "app/Sonoquill.h"
+#include "window/Sonoquill.h"
 #include "sound/RecordingSpool.h"
 #include "sound/SoundDevices.h"
 #include "support/DialogReplies.h"

@@ -3,8 +3,8 @@
 // sound server here buffers seconds of input, so whether this stall runs the input over depends on
 // the device.
 
-#include "app/Sonoquill.h"
-#include "sound/RecordingRun.h"
+#include "window/Sonoquill.h"
+#include "devices/RecordingRun.h"
 #include "sound/SoundDevices.h"
 #include "support/WindowRuns.h"
 

@@ -1,16 +1,16 @@
 // Record, Stop Recording and Save Recording through the real window. The microphone is an ALSA
 // file PCM whose input is known audio.
 
-#include "app/RunTimeDisplay.h"
-#include "app/Sonoquill.h"
-#include "canvas/ObjectListViewer.h"
-#include "sound/FileRun.h"
+#include "window/RunTimeDisplay.h"
+#include "runs/FileRun.h"
 #include "sound/SoundDevices.h"
 #include "support/DialogReplies.h"
 #include "support/RunRecorder.h"
 #include "support/SpoolBytes.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
+#include "window/PictureCanvas.h"
+#include "window/Sonoquill.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // analysis and shape lists, seeds, several inputs, usage errors and failures.
 
 #include "brush/PaintBrush.h"
-#include "canvas/RenderList.h"
-#include "canvas/ShapeOrigin.h"
+#include "model/RenderList.h"
+#include "model/ShapeOrigin.h"
 #include "sound/ChunkAnalysis.h"
 #include "support/BrushEasel.h"
 #include "support/FileFaults.h"
@@ -237,7 +237,7 @@ std::vector<ShapeRecord> drawnByBrush(int algorithm, std::uint64_t seed, const F
     BrushEasel easel;
     easel.select(algorithm);
     easel.brush.seedRandom(seed);
-    easel.brush.resetlistlinks(std::make_shared<FrequencyList>(entries));
+    easel.brush.bindRun(std::make_shared<FrequencyList>(entries));
     for (size_t i = 0; i < entries.size(); ++i)
         easel.brush.draw(entries[i], static_cast<int>(i), levels[i]);
     return easel.records();

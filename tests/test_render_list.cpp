@@ -1,8 +1,9 @@
 // The render list: positions, clearing, records as values, and what a paint pass sees.
 
 #include "brush/PaintBrush.h"
-#include "canvas/PicturePainter.h"
-#include "canvas/RenderList.h"
+#include "brush/ShapeFactories.h"
+#include "model/RenderList.h"
+#include "painting/PicturePainter.h"
 #include "support/PictureProbe.h"
 
 #include <QPaintEngine>
@@ -120,7 +121,7 @@ private:
 
 ShapeRecord pointAt(double x, double y, const QColor &col)
 {
-    return PaintBrush::makePoint(x, y, col);
+    return makePoint(x, y, col);
 }
 
 } // namespace
@@ -187,7 +188,7 @@ void TestRenderList::clearEmptiesAndAppendsStartAgainAtZero()
         QVERIFY(!records.get(0));
     }
 
-    rl.add(PaintBrush::makeLine(0.5, 0.6, 0.7, 0.8, Qt::blue));
+    rl.add(makeLine(0.5, 0.6, 0.7, 0.8, Qt::blue));
     const RenderList::View records = rl.view();
     QCOMPARE(records.length(), 1);
     QVERIFY(records.get(0));
@@ -200,8 +201,8 @@ void TestRenderList::recordsAreKeptInAppendOrder()
 {
     RenderList rl;
     rl.add(pointAt(0, 0, Qt::red));
-    rl.add(PaintBrush::makeCircle(0, 0, 0.5, true, Qt::green));
-    rl.add(PaintBrush::makeTriangle(0, 0, 1, 0, 0, 1, false, Qt::blue));
+    rl.add(makeCircle(0, 0, 0.5, true, Qt::green));
+    rl.add(makeTriangle(0, 0, 1, 0, 0, 1, false, Qt::blue));
     const RenderList::View records = rl.view();
     QCOMPARE(records.length(), 3);
     QCOMPARE(records.get(0)->kind, int(Point));
@@ -213,10 +214,10 @@ void TestRenderList::recordOwnsItsColour()
 {
     RenderList rl;
     QColor colour(10, 20, 30, 200);
-    rl.add(PaintBrush::makeCircle(0, 0, 0.1, false, colour));
+    rl.add(makeCircle(0, 0, 0.1, false, colour));
     colour.setAlpha(40); // as an algorithm does between two records
     colour.setRed(250);
-    rl.add(PaintBrush::makeCircle(0, 0, 0.2, false, colour));
+    rl.add(makeCircle(0, 0, 0.2, false, colour));
 
     const RenderList::View records = rl.view();
     QCOMPARE(records.get(0)->col, QColor(10, 20, 30, 200));
@@ -231,17 +232,17 @@ void TestRenderList::factoriesKeepFieldOrder_data()
     QTest::addColumn<bool>("fill");
 
     const QColor c(1, 2, 3);
-    QTest::newRow("point") << PaintBrush::makePoint(0.1, -0.2, c) << int(Point) << QVector<double>{0.1, -0.2}
+    QTest::newRow("point") << makePoint(0.1, -0.2, c) << int(Point) << QVector<double>{0.1, -0.2}
                            << false;
-    QTest::newRow("line") << PaintBrush::makeLine(0.1, 0.2, 0.3, 0.4, c) << int(Line)
+    QTest::newRow("line") << makeLine(0.1, 0.2, 0.3, 0.4, c) << int(Line)
                           << QVector<double>{0.1, 0.2, 0.3, 0.4} << false;
-    QTest::newRow("circle filled") << PaintBrush::makeCircle(0.5, -0.5, 0.25, true, c) << int(Circle)
+    QTest::newRow("circle filled") << makeCircle(0.5, -0.5, 0.25, true, c) << int(Circle)
                                    << QVector<double>{0.5, -0.5, 0.25} << true;
-    QTest::newRow("circle outline") << PaintBrush::makeCircle(0.5, -0.5, 0.25, false, c) << int(Circle)
+    QTest::newRow("circle outline") << makeCircle(0.5, -0.5, 0.25, false, c) << int(Circle)
                                     << QVector<double>{0.5, -0.5, 0.25} << false;
-    QTest::newRow("rectangle") << PaintBrush::makeRectangle(-0.1, 0.2, 0.3, -0.4, true, c) << int(Rectangle)
+    QTest::newRow("rectangle") << makeRectangle(-0.1, 0.2, 0.3, -0.4, true, c) << int(Rectangle)
                                << QVector<double>{-0.1, 0.2, 0.3, -0.4} << true;
-    QTest::newRow("triangle") << PaintBrush::makeTriangle(1, 2, 3, 4, 5, 6, false, c) << int(Triangle)
+    QTest::newRow("triangle") << makeTriangle(1, 2, 3, 4, 5, 6, false, c) << int(Triangle)
                               << QVector<double>{1, 2, 3, 4, 5, 6} << false;
 }
 
@@ -263,8 +264,8 @@ void TestRenderList::factoriesKeepFieldOrder()
 
 void TestRenderList::rectangleCornersStayInTheOrderGiven()
 {
-    const ShapeRecord a = PaintBrush::makeRectangle(0.1, 0.2, 0.3, 0.1, false, Qt::red);
-    const ShapeRecord b = PaintBrush::makeRectangle(0.3, 0.1, 0.1, 0.2, false, Qt::red);
+    const ShapeRecord a = makeRectangle(0.1, 0.2, 0.3, 0.1, false, Qt::red);
+    const ShapeRecord b = makeRectangle(0.3, 0.1, 0.1, 0.2, false, Qt::red);
     QCOMPARE(a.geometry[0], 0.1);
     QCOMPARE(a.geometry[1], 0.2);
     QCOMPARE(a.geometry[2], 0.3);
@@ -290,9 +291,9 @@ void TestRenderList::paintPassSeesOnlyRecordsAppendedBeforeItBegan()
     const QColor first(200, 0, 0), second(0, 0, 200), late(0, 160, 0);
     const QSize size(800, 400);
     RenderList rl;
-    rl.add(PaintBrush::makeRectangle(-1.5, 0.5, -0.5, -0.5, true, first));  // pixels 100..300 x 100..300
-    rl.add(PaintBrush::makeRectangle(0.5, 0.5, 1.5, -0.5, true, second));   // pixels 500..700 x 100..300
-    const ShapeRecord lateRecord = PaintBrush::makeRectangle(-0.25, 0.25, 0.25, -0.25, true, late);
+    rl.add(makeRectangle(-1.5, 0.5, -0.5, -0.5, true, first));  // pixels 100..300 x 100..300
+    rl.add(makeRectangle(0.5, 0.5, 1.5, -0.5, true, second));   // pixels 500..700 x 100..300
+    const ShapeRecord lateRecord = makeRectangle(-0.25, 0.25, 0.25, -0.25, true, late);
 
     bool appended = false;
     const auto duringPass = [&](const QColor &colour) {

@@ -1,8 +1,8 @@
 // The worker lifecycle without widgets, driven with workers that follow a script: a run that throws,
 // repaint requests merging, and the failure box the window makes of a worker's failure.
 
-#include "app/Sonoquill.h"
-#include "sound/RunControl.h"
+#include "window/Sonoquill.h"
+#include "runs/RunControl.h"
 #include "support/WindowRuns.h"
 
 #include <QSignalSpy>

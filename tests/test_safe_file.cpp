@@ -1,7 +1,7 @@
 // The one safe writer behind every save: a full disk at any byte, saves onto symbolic links,
 // permissions of a replaced file.
 
-#include "canvas/SafeFile.h"
+#include "base/SafeFile.h"
 #include "sound/WavWriter.h"
 #include "support/FileFaults.h"
 

@@ -1,13 +1,14 @@
 // Where a shape came from: the run table beside the render list, the stamps on the records, the hit
 // test that finds the shape a user sees at a pixel, and the texts that tell it.
 
-#include "brush/ChunkDrawing.h"
+#include "runs/ChunkDrawing.h"
 #include "brush/PaintBrush.h"
-#include "canvas/PictureExport.h"
-#include "canvas/PicturePainter.h"
-#include "canvas/RenderList.h"
-#include "canvas/ShapeHitTest.h"
-#include "canvas/ShapeOrigin.h"
+#include "brush/ShapeFactories.h"
+#include "model/RenderList.h"
+#include "model/ShapeOrigin.h"
+#include "output/PictureExport.h"
+#include "painting/PicturePainter.h"
+#include "painting/ShapeHitTest.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -30,7 +31,7 @@ RunSource sourceNamed(const QString &path, int chunkSize)
 
 ShapeRecord square(double x, double y, double half, const QColor &col)
 {
-    return PaintBrush::makeRectangle(x - half, y + half, x + half, y - half, true, col);
+    return makeRectangle(x - half, y + half, x + half, y - half, true, col);
 }
 
 // The origin's path and chunk, or "none".
@@ -53,12 +54,12 @@ std::vector<ShapeRecord> scatteredAreas(int count)
         const double y = coordinate();
         const double size = 0.02 + random.bounded(0.3);
         switch (i % 4) {
-        case 0: records.push_back(PaintBrush::makeCircle(x, y, size, true, col)); break;
-        case 1: records.push_back(PaintBrush::makeRectangle(x, y, x + size, y - size * 0.7, true, col)); break;
+        case 0: records.push_back(makeCircle(x, y, size, true, col)); break;
+        case 1: records.push_back(makeRectangle(x, y, x + size, y - size * 0.7, true, col)); break;
         case 2:
-            records.push_back(PaintBrush::makeTriangle(x, y, coordinate(), coordinate(), x + size, y - size, true, col));
+            records.push_back(makeTriangle(x, y, coordinate(), coordinate(), x + size, y - size, true, col));
             break;
-        default: records.push_back(PaintBrush::makePoint(x, y, col)); break;
+        default: records.push_back(makePoint(x, y, col)); break;
         }
     }
     return records;
@@ -228,31 +229,31 @@ void ShapeOriginTest::strokesReachTwoPixels_data()
     QTest::addColumn<ShapeRecord>("record");
     QTest::addColumn<QPoint>("pixel");
     QTest::addColumn<bool>("hit");
-    const ShapeRecord line = PaintBrush::makeLine(-0.5, 0, 0.5, 0, Qt::blue);
+    const ShapeRecord line = makeLine(-0.5, 0, 0.5, 0, Qt::blue);
     QTest::newRow("line, on it") << line << QPoint(100, 100) << true;
     QTest::newRow("line, 2 px beside") << line << QPoint(100, 102) << true;
     QTest::newRow("line, 3 px beside") << line << QPoint(100, 97) << false;
     QTest::newRow("line, 2 px past its end") << line << QPoint(152, 100) << true;
     QTest::newRow("line, 3 px past its end") << line << QPoint(153, 100) << false;
-    const ShapeRecord ring = PaintBrush::makeCircle(0, 0, 0.3, false, Qt::blue);
+    const ShapeRecord ring = makeCircle(0, 0, 0.3, false, Qt::blue);
     QTest::newRow("ring, on it") << ring << QPoint(130, 100) << true;
     QTest::newRow("ring, centre") << ring << QPoint(100, 100) << false;
     QTest::newRow("ring, 6 px inside") << ring << QPoint(100, 76) << false;
     QTest::newRow("ring, 6 px outside") << ring << QPoint(64, 100) << false;
-    const ShapeRecord disc = PaintBrush::makeCircle(0, 0, 0.3, true, Qt::blue);
+    const ShapeRecord disc = makeCircle(0, 0, 0.3, true, Qt::blue);
     QTest::newRow("disc, centre") << disc << QPoint(100, 100) << true;
     QTest::newRow("disc, 6 px inside its edge") << disc << QPoint(100, 76) << true;
     QTest::newRow("disc, 3 px outside its edge") << disc << QPoint(133, 100) << false;
-    const ShapeRecord outline = PaintBrush::makeRectangle(-0.2, 0.2, 0.2, -0.2, false, Qt::blue);
+    const ShapeRecord outline = makeRectangle(-0.2, 0.2, 0.2, -0.2, false, Qt::blue);
     QTest::newRow("outlined rectangle, 1 px off its side") << outline << QPoint(79, 100) << true;
     QTest::newRow("outlined rectangle, inside") << outline << QPoint(100, 100) << false;
-    const ShapeRecord hollow = PaintBrush::makeTriangle(-0.4, -0.4, 0.4, -0.4, 0, 0.4, false, Qt::blue);
+    const ShapeRecord hollow = makeTriangle(-0.4, -0.4, 0.4, -0.4, 0, 0.4, false, Qt::blue);
     QTest::newRow("outlined triangle, on its base") << hollow << QPoint(100, 141) << true;
     QTest::newRow("outlined triangle, inside") << hollow << QPoint(100, 110) << false;
-    const ShapeRecord solid = PaintBrush::makeTriangle(-0.4, -0.4, 0.4, -0.4, 0, 0.4, true, Qt::blue);
+    const ShapeRecord solid = makeTriangle(-0.4, -0.4, 0.4, -0.4, 0, 0.4, true, Qt::blue);
     QTest::newRow("filled triangle, inside") << solid << QPoint(100, 110) << true;
     QTest::newRow("filled triangle, 3 px below its base") << solid << QPoint(100, 143) << false;
-    const ShapeRecord point = PaintBrush::makePoint(0, 0, Qt::blue);
+    const ShapeRecord point = makePoint(0, 0, Qt::blue);
     QTest::newRow("point, its pixel") << point << QPoint(100, 100) << true;
     QTest::newRow("point, the pixel beside") << point << QPoint(101, 100) << false;
 }
@@ -312,7 +313,7 @@ void ShapeOriginTest::boxTellsEveryFact()
     origin.run.algorithmName = QStringLiteral("Frequency Dots");
     origin.chunk = 8;
     origin.facts = {{1001.34, 998.5}, 5432.1};
-    const QString text = describeOrigin(PaintBrush::makeCircle(0, 0, 0.01, true, QColor(255, 0, 0)), origin);
+    const QString text = describeOrigin(makeCircle(0, 0, 0.01, true, QColor(255, 0, 0)), origin);
     QCOMPARE(text, QStringLiteral("Shape: filled circle, colour #ff0000\n"
                                   "Chunk: 8, 0:02.972 to 0:03.344\n"
                                   "Peak frequency: 1001.3 Hz, 998.5 Hz\n"
@@ -331,9 +332,9 @@ void ShapeOriginTest::svgElementsTellTheirChunk()
     rl.beginRun(sourceNamed(QStringLiteral("/music/a & b.wav"), 1024));
     rl.beginChunk(0, {{440.0, 880.0}, 1});
     rl.add(square(0, 0, 0.1, Qt::red));
-    rl.add(PaintBrush::makeCircle(0.2, 0.2, 0.1, false, Qt::green));
+    rl.add(makeCircle(0.2, 0.2, 0.1, false, Qt::green));
     rl.beginChunk(5, {{1000.0}, 2});
-    rl.add(PaintBrush::makeLine(-0.3, -0.3, 0.3, 0.3, Qt::black));
+    rl.add(makeLine(-0.3, -0.3, 0.3, 0.3, Qt::black));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("labelled.svg"));

@@ -1,12 +1,12 @@
 // Asking the window what drew a shape: the canvas's right-click menu, the "What Drew This?" box and
 // its outline, and "Play From Here", through the real window and real sound devices.
 
-#include "app/Sonoquill.h"
-#include "canvas/ObjectListViewer.h"
-#include "canvas/PicturePainter.h"
+#include "window/Sonoquill.h"
+#include "painting/PicturePainter.h"
 #include "sound/SoundDevices.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
+#include "window/PictureCanvas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,7 +52,7 @@ QByteArray readAll(const QString &path)
 }
 
 // The right-click menu the canvas opened last, or nullptr.
-QMenu *openMenu(ObjectListViewer *canvas)
+QMenu *openMenu(PictureCanvas *canvas)
 {
     for (QMenu *menu : canvas->findChildren<QMenu *>())
         if (menu->isVisible())
@@ -70,7 +70,7 @@ QStringList actionTexts(QMenu *menu)
 
 // Dark pixels (the outline, on a white background) in a square of side 2r around `centre` of the
 // canvas as the screen shows it.
-int darkPixelsAround(ObjectListViewer *canvas, QPoint centre, int r)
+int darkPixelsAround(PictureCanvas *canvas, QPoint centre, int r)
 {
     const QPoint corner = canvas->mapTo(canvas->window(), centre - QPoint(r, r));
     const QImage shown =
@@ -152,7 +152,7 @@ void ShapeOriginWindowTest::renderFile(const QString &path)
 
 QPoint ShapeOriginWindowTest::dotPixel(int index, double frequency) const
 {
-    const ObjectListViewer *canvas = window->canvas;
+    const PictureCanvas *canvas = window->canvas;
     const PicturePainter painter(canvas->width(), canvas->height(), canvas->zoomfactor, canvas->center);
     return painter.XYtoQPoint(2.0 * index / chunks - 1, frequency / 2000 - 0.5);
 }
@@ -280,7 +280,7 @@ void ShapeOriginWindowTest::recordingIsNotOffered()
 void ShapeOriginWindowTest::leftDragStillPans()
 {
     renderFile(bursts);
-    ObjectListViewer *canvas = window->canvas;
+    PictureCanvas *canvas = window->canvas;
     const double unitsPerPixel = (canvas->screen[1] - canvas->screen[0]) / canvas->width();
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     QMouseEvent move(QEvent::MouseMove, QPoint(340, 290), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);

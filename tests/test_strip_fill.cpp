@@ -1,6 +1,6 @@
-#include "canvas/PicturePainter.h"
-#include "canvas/RenderList.h"
-#include "canvas/RiemannFill.h"
+#include "painting/PicturePainter.h"
+#include "model/RenderList.h"
+#include "painting/RiemannFill.h"
 
 #include <QImage>
 #include <QPainter>

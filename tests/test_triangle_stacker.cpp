@@ -1,6 +1,6 @@
 #include "brush/RandomSource.h"
 #include "brush/TriangleStacker.h"
-#include "canvas/RenderList.h"
+#include "model/RenderList.h"
 #include "support/BrushEasel.h"
 
 #include <QtTest>

@@ -2,16 +2,16 @@
 // written off the GUI thread from the loaded file or a saved recording while the window's own
 // picture stays as it was, Cancel, and the boxes for a missing, unreadable or unwritable file.
 
-#include "app/Sonoquill.h"
-#include "app/VideoExport.h"
-#include "app/VideoSettingsDialog.h"
+#include "window/Sonoquill.h"
+#include "output/VideoEncoder.h"
 #include "support/DialogReplies.h"
 #include "support/JobRuns.h"
 #include "support/SpoolBytes.h"
 #include "support/VideoProbe.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
-#include "video/VideoEncoder.h"
+#include "window/VideoExport.h"
+#include "window/VideoSettingsDialog.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -2,15 +2,15 @@
 // the picture growing frame by frame from background and border to the renderer's own picture,
 // the frame/chunk timing, cancel and failures leaving no file.
 
-#include "canvas/PicturePainter.h"
-#include "canvas/RenderList.h"
+#include "painting/PicturePainter.h"
+#include "model/RenderList.h"
+#include "output/VideoEncoder.h"
+#include "output/VideoWriter.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/FftAnalyser.h"
 #include "support/ProgramRun.h"
 #include "support/VideoProbe.h"
 #include "support/WavFixtures.h"
-#include "video/VideoEncoder.h"
-#include "video/VideoWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,14 +2,14 @@
 // WAV written off the GUI thread (16-bit for a lossy source, a lossless source at its own width)
 // and loaded as a dropped WAV file is, Cancel, and the box for a file that holds no sound.
 
-#include "app/Sonoquill.h"
-#include "app/WavConversionCommand.h"
+#include "window/Sonoquill.h"
 #include "sound/SoundFileCheck.h"
 #include "sound/WavHeader.h"
 #include "support/DialogReplies.h"
-#include "support/JobRuns.h"
 #include "support/FfmpegTool.h"
+#include "support/JobRuns.h"
 #include "support/WavFixtures.h"
+#include "window/WavConversionCommand.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>

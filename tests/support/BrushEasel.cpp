@@ -24,5 +24,5 @@ void BrushEasel::select(int number)
 
 void BrushEasel::startRun()
 {
-    brush.resetlistlinks(std::make_shared<FrequencyList>(FrequencyList{{440}}));
+    brush.bindRun(std::make_shared<FrequencyList>(FrequencyList{{440}}));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "brush/PaintBrush.h"
-#include "canvas/RenderList.h"
+#include "model/RenderList.h"
 
 #include <QColor>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "support/PictureProbe.h"
 
-#include "canvas/PicturePainter.h"
+#include "painting/PicturePainter.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/RenderList.h"
+#include "model/RenderList.h"
 
 #include <QColor>
 #include <QImage>

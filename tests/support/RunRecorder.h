@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/SoundWorker.h"
+#include "runs/SoundWorker.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Sonoquill.h"
+#include "window/Sonoquill.h"
 
 #include <QString>
 

@@ -1,0 +1,116 @@
+#include "model/RenderList.h"
+
+namespace {
+constexpr unsigned lowBits(int bits)
+{
+    return (1u << bits) - 1;
+}
+} // namespace
+
+const ShapeRecord &RenderList::BlockSet::at(int i) const
+{
+    const auto position = static_cast<unsigned>(i);
+    const Page &page = *pages[position >> (blockBits + pageBits)];
+    return (*page[(position >> blockBits) & lowBits(pageBits)])[position & lowBits(blockBits)];
+}
+
+const ShapeRecord *RenderList::View::get(int i) const
+{
+    if (i < 0 || i >= count)
+        return nullptr;
+    return &blocks->at(i);
+}
+
+RenderList::RenderList() : renderlist(std::make_shared<BlockSet>()) {}
+
+void RenderList::add(const ShapeRecord &item)
+{
+    std::unique_lock<std::mutex> guard(mutex, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        const auto start = std::chrono::steady_clock::now();
+        guard.lock();
+        const auto waited = (std::chrono::steady_clock::now() - start).count();
+        if (waited > longestWait.load())
+            longestWait = waited;
+    }
+    // Only slots at or above `count` are written, which no view reads.
+    const auto position = static_cast<unsigned>(count);
+    std::unique_ptr<Page> &page = renderlist->pages[position >> (blockBits + pageBits)];
+    if (!page)
+        page = std::make_unique<Page>();
+    std::unique_ptr<Block> &block = (*page)[(position >> blockBits) & lowBits(pageBits)];
+    if (!block)
+        block = std::make_unique<Block>();
+    ShapeRecord &slot = (*block)[position & lowBits(blockBits)];
+    slot = item;
+    slot.run = currentRun;
+    slot.chunk = currentChunk;
+    ++count;
+}
+
+void RenderList::clear()
+{
+    auto fresh = std::make_shared<BlockSet>();
+    std::lock_guard<std::mutex> guard(mutex);
+    ++gen;
+    count = 0;
+    // Views are made under the lock, so a set held by nobody else stays unread: it keeps its blocks
+    // for the records to come, as a vector keeps its capacity. A set a view holds is swapped out
+    // and goes when the last such view is dropped.
+    if (renderlist.use_count() > 1)
+        renderlist = std::move(fresh);
+    if (currentRun < 0) {
+        runs.clear();
+    } else if (runs.size() > 1) {
+        runs.erase(runs.begin(), runs.end() - 1);
+        firstRun = currentRun;
+    }
+}
+
+void RenderList::beginRun(const RunSource &source)
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    // No record names a run of an empty list.
+    if (count == 0)
+        runs.clear();
+    if (runs.empty())
+        firstRun = nextRun;
+    runs.push_back({source, {}});
+    currentRun = nextRun++;
+    currentChunk = -1;
+}
+
+void RenderList::beginChunk(int index, const ChunkFacts &facts)
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    currentChunk = index;
+    if (currentRun < 0 || index < 0)
+        return;
+    std::vector<ChunkFacts> &chunks = runs.back().chunks;
+    if (chunks.size() <= static_cast<size_t>(index))
+        chunks.resize(static_cast<size_t>(index) + 1);
+    chunks[static_cast<size_t>(index)] = facts;
+}
+
+std::optional<ShapeOrigin> RenderList::origin(const ShapeRecord &record) const
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    const long long position = static_cast<long long>(record.run) - firstRun;
+    if (record.run < 0 || record.chunk < 0 || position < 0 || position >= static_cast<long long>(runs.size()))
+        return std::nullopt;
+    const RunEntry &entry = runs[static_cast<size_t>(position)];
+    if (static_cast<size_t>(record.chunk) >= entry.chunks.size())
+        return std::nullopt;
+    return ShapeOrigin{entry.source, record.chunk, entry.chunks[static_cast<size_t>(record.chunk)]};
+}
+
+RenderList::View RenderList::view() const
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    return View(renderlist, count, gen);
+}
+
+std::unique_lock<std::mutex> RenderList::lock() const
+{
+    return std::unique_lock<std::mutex>(mutex);
+}

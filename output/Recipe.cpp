@@ -1,0 +1,285 @@
+#include "output/Recipe.h"
+
+#include "base/RegularFile.h"
+#include "base/XmlText.h"
+#include "brush/AlgorithmCatalogue.h"
+#include "model/ViewWindow.h"
+#include "output/PictureExport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <zlib.h>
+
+namespace {
+
+const QString metadataId = QStringLiteral("sonoquill-recipe");
+
+// The largest recipe file read whole; a recipe is a few hundred bytes.
+constexpr qint64 maxRecipeBytes = 64 * 1024;
+
+bool isWhole(const QJsonValue &value, double low, double high)
+{
+    if (!value.isDouble())
+        return false;
+    const double v = value.toDouble();
+    return v >= low && v <= high && std::floor(v) == v;
+}
+
+// The first bytes of an SVG picture searched for the recipe: it is written right after the
+// opening <svg> tag.
+constexpr qint64 svgHeadBytes = 1024 * 1024;
+
+std::optional<Recipe> readJsonFile(QFile &file, QString *error)
+{
+    if (file.size() > maxRecipeBytes) {
+        *error = QStringLiteral("it is too large for a recipe");
+        return std::nullopt;
+    }
+    return Recipe::fromJson(file.readAll(), error);
+}
+
+// Found by pattern rather than by parsing the document, so the time taken grows with the head's
+// length alone, whatever the elements and attributes around it.
+std::optional<Recipe> readSvg(QFile &file, QString *error)
+{
+    const QByteArray head = file.read(svgHeadBytes);
+    static const QRegularExpression element(
+        QStringLiteral("<metadata\\s+id\\s*=\\s*([\"'])%1\\1\\s*>([^<]*)</metadata>").arg(metadataId));
+    const QRegularExpressionMatch match = element.match(QString::fromUtf8(head));
+    if (!match.hasMatch() || match.capturedLength(2) > maxRecipeBytes) {
+        *error = head.contains("<svg") ? QStringLiteral("it carries no recipe") : QStringLiteral("it is not a readable SVG file");
+        return std::nullopt;
+    }
+    // The element's text with its character references resolved.
+    QXmlStreamReader text(QStringLiteral("<t>") + match.captured(2) + QStringLiteral("</t>"));
+    text.readNextStartElement();
+    return Recipe::fromJson(text.readElementText().toUtf8(), error);
+}
+
+// The text of a PNG text chunk (tEXt, zTXt or iTXt) whose keyword is "Description", inflated
+// when compressed; none when the chunk holds another text, or more than a recipe's bytes.
+std::optional<QByteArray> descriptionText(const QByteArray &type, const QByteArray &data)
+{
+    const int keywordEnd = data.indexOf('\0');
+    if (keywordEnd < 0 || data.left(keywordEnd) != "Description")
+        return std::nullopt;
+    QByteArray text = data.mid(keywordEnd + 1);
+    bool compressed = type == "zTXt";
+    bool utf8 = false;
+    if (type == "zTXt") {
+        text = text.mid(1); // the compression method, 0: zlib
+    } else if (type == "iTXt") {
+        // Compression flag and method, then a language tag and a translated keyword, each ended by 0.
+        compressed = text.startsWith('\1');
+        const int languageEnd = text.indexOf('\0', 2);
+        const int translatedEnd = languageEnd < 0 ? -1 : text.indexOf('\0', languageEnd + 1);
+        if (translatedEnd < 0)
+            return std::nullopt;
+        text = text.mid(translatedEnd + 1);
+        utf8 = true;
+    }
+    if (compressed) {
+        QByteArray inflated(static_cast<int>(maxRecipeBytes), Qt::Uninitialized);
+        z_stream stream{};
+        if (inflateInit(&stream) != Z_OK)
+            return std::nullopt;
+        stream.next_in = reinterpret_cast<Bytef *>(text.data());
+        stream.avail_in = static_cast<uInt>(text.size());
+        stream.next_out = reinterpret_cast<Bytef *>(inflated.data());
+        stream.avail_out = static_cast<uInt>(inflated.size());
+        const int result = inflate(&stream, Z_FINISH);
+        inflated.truncate(static_cast<int>(stream.total_out));
+        inflateEnd(&stream);
+        if (result != Z_STREAM_END)
+            return std::nullopt;
+        text = inflated;
+    }
+    return utf8 ? text : QString::fromLatin1(text).toUtf8();
+}
+
+// Walks the chunks by their headers alone, skipping what is not a recipe-sized text: a length
+// field claiming more than the file holds ends the walk, so nothing is ever allocated for it.
+std::optional<Recipe> readPng(QFile &file, QString *error)
+{
+    const auto unreadable = [error] {
+        *error = QStringLiteral("it is not a readable PNG file");
+        return std::nullopt;
+    };
+    if (file.read(8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
+        return unreadable();
+    for (;;) {
+        const QByteArray header = file.read(8);
+        if (header.size() != 8)
+            return unreadable();
+        const qint64 length = qFromBigEndian<quint32>(header.constData());
+        const QByteArray type = header.mid(4);
+        if (type == "IEND")
+            break;
+        const qint64 dataStart = file.pos();
+        if (length + 4 > file.size() - dataStart)
+            return unreadable();
+        if ((type == "tEXt" || type == "zTXt" || type == "iTXt") && length <= maxRecipeBytes) {
+            const QByteArray data = file.read(length);
+            if (const std::optional<QByteArray> text = descriptionText(type, data))
+                return Recipe::fromJson(*text, error);
+        }
+        // The data not read and the CRC.
+        if (!file.seek(dataStart + length + 4))
+            return unreadable();
+    }
+    *error = QStringLiteral("it carries no recipe");
+    return std::nullopt;
+}
+
+} // namespace
+
+QByteArray Recipe::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("source"), source);
+    o.insert(QStringLiteral("sha256"), QString::fromLatin1(sha256));
+    o.insert(QStringLiteral("algorithm"), algorithm);
+    o.insert(QStringLiteral("algorithmName"), algorithmName);
+    o.insert(QStringLiteral("chunkSize"), chunkSize);
+    o.insert(QStringLiteral("seed"), QString::number(seed));
+    o.insert(QStringLiteral("width"), size.width());
+    o.insert(QStringLiteral("height"), size.height());
+    o.insert(QStringLiteral("zoom"), zoom);
+    o.insert(QStringLiteral("center"), QJsonArray{center.x(), center.y()});
+    o.insert(QStringLiteral("background"), background.name(QColor::HexArgb));
+    o.insert(QStringLiteral("transparent"), transparent);
+    o.insert(QStringLiteral("version"), version);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray Recipe::toSvgMetadata() const
+{
+    return QByteArrayLiteral("<metadata id=\"") + metadataId.toLatin1() + QByteArrayLiteral("\">") +
+           xmlText(QString::fromUtf8(toJson())) + QByteArrayLiteral("</metadata>");
+}
+
+QByteArray Recipe::toXmp() const
+{
+    const auto escaped = xmlText;
+    return QByteArrayLiteral("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                             "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                             "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                             "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                             "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+                             "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">") +
+           escaped(source) +
+           QByteArrayLiteral("</rdf:li></rdf:Alt></dc:title>\n"
+                             "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">") +
+           escaped(QString::fromUtf8(toJson())) +
+           QByteArrayLiteral("</rdf:li></rdf:Alt></dc:description>\n<xmp:CreatorTool>") + escaped(software()) +
+           QByteArrayLiteral("</xmp:CreatorTool>\n</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n"
+                             "<?xpacket end=\"w\"?>");
+}
+
+QString Recipe::software() const
+{
+    return QStringLiteral("Sonoquill ") + version;
+}
+
+std::optional<Recipe> Recipe::fromJson(const QByteArray &json, QString *error)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (!document.isObject()) {
+        *error = QStringLiteral("it is not a JSON object");
+        return std::nullopt;
+    }
+    const QJsonObject o = document.object();
+    const auto bad = [error](const char *key) {
+        *error = QStringLiteral("its \"%1\" is missing or out of range").arg(QLatin1String(key));
+        return std::nullopt;
+    };
+
+    Recipe r;
+    r.source = o.value(QStringLiteral("source")).toString();
+    if (r.source.isEmpty())
+        return bad("source");
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    const QString sha = o.value(QStringLiteral("sha256")).toString();
+    if (!hex.match(sha).hasMatch())
+        return bad("sha256");
+    r.sha256 = sha.toLatin1();
+
+    const QJsonValue algorithm = o.value(QStringLiteral("algorithm"));
+    const AlgorithmInfo *info = isWhole(algorithm, 1, 12) ? algorithmByNumber(algorithm.toInt()) : nullptr;
+    if (!info)
+        return bad("algorithm");
+    r.algorithm = info->number;
+    r.algorithmName = QLatin1String(info->name);
+
+    const QJsonValue chunk = o.value(QStringLiteral("chunkSize"));
+    const std::vector<int> &offered = chunkSizes(info->chunkSizes);
+    if (!isWhole(chunk, 1, 1 << 30) || std::find(offered.begin(), offered.end(), chunk.toInt()) == offered.end())
+        return bad("chunkSize");
+    r.chunkSize = chunk.toInt();
+
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,20}$"));
+    const QString seed = o.value(QStringLiteral("seed")).toString();
+    bool seedOk = false;
+    if (digits.match(seed).hasMatch())
+        r.seed = seed.toULongLong(&seedOk);
+    if (!seedOk)
+        return bad("seed");
+
+    const QJsonValue width = o.value(QStringLiteral("width"));
+    if (!isWhole(width, 1, maxPictureSide))
+        return bad("width");
+    const QJsonValue height = o.value(QStringLiteral("height"));
+    if (!isWhole(height, 1, maxPictureSide))
+        return bad("height");
+    r.size = QSize(width.toInt(), height.toInt());
+
+    const QJsonValue zoom = o.value(QStringLiteral("zoom"));
+    if (!zoom.isDouble() || !(zoom.toDouble() >= minZoom && zoom.toDouble() <= maxZoom))
+        return bad("zoom");
+    r.zoom = zoom.toDouble();
+
+    const QJsonArray center = o.value(QStringLiteral("center")).toArray();
+    if (center.size() != 2 || !center[0].isDouble() || !center[1].isDouble() ||
+        !std::isfinite(center[0].toDouble()) || !std::isfinite(center[1].toDouble()))
+        return bad("center");
+    r.center = QPointF(center[0].toDouble(), center[1].toDouble());
+
+    const QString background = o.value(QStringLiteral("background")).toString();
+    if (!QColor::isValidColor(background))
+        return bad("background");
+    r.background = QColor(background);
+
+    const QJsonValue transparent = o.value(QStringLiteral("transparent"));
+    if (!transparent.isBool())
+        return bad("transparent");
+    r.transparent = transparent.toBool();
+    r.version = o.value(QStringLiteral("version")).toString();
+    return r;
+}
+
+std::optional<Recipe> Recipe::read(const QString &path, QString *error)
+{
+    // Only regular files: a device or a FIFO could feed bytes without end.
+    QFile file;
+    if (!openRegularFile(file, path)) {
+        *error = QFileInfo::exists(path) && !QFileInfo(path).isFile() ? QStringLiteral("it is not a regular file")
+                                                                       : QStringLiteral("it cannot be read");
+        return std::nullopt;
+    }
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return readPng(file, error);
+    if (suffix == QLatin1String("svg"))
+        return readSvg(file, error);
+    return readJsonFile(file, error);
+}

@@ -1,0 +1,171 @@
+#include "output/VideoWriter.h"
+
+#include "base/SafeFile.h"
+#include "brush/AlgorithmCatalogue.h"
+#include "brush/PaintBrush.h"
+#include "model/RenderList.h"
+#include "output/VideoEncoder.h"
+#include "painting/PicturePainter.h"
+#include "runs/ChunkDrawing.h"
+#include "sound/SoundSource.h"
+
+#include <QImage>
+#include <QIODevice>
+#include <QPainter>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+bool cancelled(const std::atomic<bool> *cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+VideoWriter::VideoWriter(Settings videoSettings, Progress onProgress)
+    : settings(std::move(videoSettings)), progress(std::move(onProgress))
+{
+}
+
+qint64 VideoWriter::frameCount(qint64 soundFrames, int sampleRate, int fps)
+{
+    return std::max<qint64>(1, (soundFrames * fps + sampleRate - 1) / sampleRate);
+}
+
+qint64 VideoWriter::chunksBefore(qint64 frame, int chunkSize, int sampleRate, int fps)
+{
+    // index × chunkSize / sampleRate < frame / fps, in whole numbers.
+    const qint64 step = static_cast<qint64>(chunkSize) * fps;
+    return (frame * sampleRate + step - 1) / step;
+}
+
+VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &videoPath,
+                                       const std::atomic<bool> *cancel) const
+{
+    const auto failed = [](const QString &message) { return Result{Outcome::Failed, message, {}}; };
+    const QString cannotLoad = QStringLiteral("The file %1 could not be loaded.").arg(soundPath);
+    const QString cannotSave = QStringLiteral("The file %1 could not be saved.").arg(videoPath);
+
+    const std::optional<VideoEncoder::Container> container = VideoEncoder::containerForPath(videoPath);
+    if (!container)
+        return failed(QStringLiteral("The video %1 needs the suffix .mp4, .mkv or .webm.").arg(videoPath));
+    const AlgorithmInfo *algorithm = algorithmByNumber(settings.algorithm);
+    if (!algorithm)
+        return failed(QStringLiteral("There is no algorithm %1.").arg(settings.algorithm));
+    if (settings.fps < 1 || settings.fps > 240 || settings.crf < 0 || settings.crf > 51 || settings.chunkSize < 1)
+        return failed(QStringLiteral("A video needs 1 to 240 frames per second, a quality from 0 to 51 and chunks "
+                                     "of at least one frame."));
+    const QSize size = settings.size;
+    if (size.width() < 2 || size.height() < 2 || size.width() % 2 || size.height() % 2)
+        return failed(QStringLiteral("A video of %1x%2 pixels cannot be made: each side must be even.")
+                          .arg(size.width())
+                          .arg(size.height()));
+
+    if (static_cast<qint64>(size.width()) * size.height() > maxPixels || size.width() > maxSide ||
+        size.height() > maxSide)
+        return failed(QStringLiteral("A video of %1x%2 pixels is larger than the encoders take: at most %3 "
+                                     "megapixels (8192x4352), %4 pixels a side.")
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(maxPixels / 1e6, 0, 'f', 1)
+                          .arg(maxSide));
+
+    SoundFrames reader;
+    if (!reader.open(soundPath))
+        return failed(QStringLiteral("The file %1 could not be loaded: %2.").arg(soundPath, reader.errorString()));
+    auto freqlist = std::make_shared<FrequencyList>();
+    std::vector<double> chunkLevels;
+    const SoundAnalysis analysis = analyseSoundFile(soundPath, settings.chunkSize, *freqlist, chunkLevels, cancel);
+    switch (analysis.outcome) {
+    case AnalysisOutcome::Done: break;
+    case AnalysisOutcome::Abandoned: return Result{Outcome::Cancelled, {}, {}};
+    case AnalysisOutcome::Unreadable: return failed(cannotLoad);
+    }
+    const QString warning = analysis.damagedAt ? damageWarning(soundPath, *analysis.damagedAt) : QString();
+
+    RenderList rl;
+    PaintBrush paintbrush(rl);
+    if (algorithm->reset)
+        (paintbrush.*(algorithm->reset))();
+    if (settings.seed)
+        paintbrush.seedRandom(*settings.seed);
+    const ChunkSink sink = drawingWith(paintbrush, settings.algorithm);
+    sink.begin(freqlist);
+
+    const QString noMemory = QStringLiteral("There is not enough memory to encode a video of %1x%2 pixels.")
+                                 .arg(size.width())
+                                 .arg(size.height());
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return failed(noMemory);
+
+    const int rate = reader.sampleRate();
+    const qint64 soundFrames = analysis.frames;
+    const qint64 chunks = static_cast<qint64>(freqlist->size());
+    const qint64 frames = frameCount(soundFrames, rate, settings.fps);
+
+    QString failure; // set when the reason is more than the file not being written
+    const bool written = writeSafely(videoPath, [&](QIODevice &device) {
+        VideoEncoder encoder;
+        // Whatever fails, a want of memory is what the user needs to hear of.
+        const auto noteMemory = qScopeGuard([&] {
+            if (encoder.ranOutOfMemory())
+                failure = noMemory;
+        });
+        const VideoEncoder::Sound sound{reader.channels(), reader.sampleWidth(), rate};
+        if (const std::optional<QString> refused =
+                encoder.open(device, *container, {size, settings.fps, settings.crf}, sound)) {
+            failure = *refused;
+            return false;
+        }
+
+        // One painter through the whole video, as one pass keeps one painter through its records.
+        QPainter qp(&canvas);
+        PicturePainter painter(size.width(), size.height(), settings.zoom, settings.center);
+        painter.paintBackground(qp, settings.background);
+        qint64 drawn = 0;
+        qint64 soundFed = 0;
+        for (qint64 k = 0; k < frames; ++k) {
+            if (cancelled(cancel))
+                return false;
+            const bool last = k + 1 == frames;
+            const qint64 due = last ? chunks : std::min(chunks, chunksBefore(k, settings.chunkSize, rate, settings.fps));
+            for (; drawn < due; ++drawn)
+                sink.draw((*freqlist)[static_cast<size_t>(drawn)], static_cast<int>(drawn),
+                                chunkLevels[static_cast<size_t>(drawn)]);
+            const RenderList::View records = rl.view();
+            painter.paintRecords(qp, records, 0, records.length());
+            rl.clear();
+            painter.paintBorder(qp);
+            if (!encoder.addFrame(canvas))
+                return false;
+
+            // The sound up to the end of this frame's time goes in beside it.
+            const qint64 soundDue = last ? soundFrames : std::min(soundFrames, (k + 1) * rate / settings.fps);
+            if (soundDue > soundFed) {
+                const QByteArray block = reader.readFrames(soundDue - soundFed);
+                if (block.size() != (soundDue - soundFed) * reader.blockAlign()) {
+                    failure = cannotLoad;
+                    return false;
+                }
+                if (!encoder.addSound(block.constData(), soundDue - soundFed))
+                    return false;
+                soundFed = soundDue;
+            }
+            if (progress)
+                progress(k + 1, frames);
+        }
+        return encoder.finish();
+    });
+
+    if (written)
+        return Result{Outcome::Written, {}, warning};
+    if (cancelled(cancel))
+        return Result{Outcome::Cancelled, {}, {}};
+    return failed(failure.isEmpty() ? cannotSave : failure);
+}

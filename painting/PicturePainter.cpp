@@ -1,0 +1,165 @@
+#include "painting/PicturePainter.h"
+
+#include "painting/PictureSurface.h"
+#include "painting/RiemannFill.h"
+
+#include <QRect>
+
+#include <limits>
+
+PicturePainter::PicturePainter(int width, int height, double zoom, QPointF panOffset)
+    : w(width), h(height), zoomfactor(zoom), center(panOffset)
+{
+    updateScreenBounds();
+}
+
+void PicturePainter::updateScreenBounds()
+{
+    double hx = 1.0;
+    double hy = 1.0;
+    if (w >= h)
+        hx = static_cast<double>(w) / h;
+    else
+        hy = static_cast<double>(h) / w;
+    hx *= 1.0 / zoomfactor;
+    hy *= 1.0 / zoomfactor;
+    screenBounds = {center.x() - hx, center.x() + hx, center.y() - hy, center.y() + hy};
+    xRange = screenBounds[1] - screenBounds[0];
+    yRange = screenBounds[3] - screenBounds[2];
+}
+
+QPoint PicturePainter::XYtoQPoint(double x, double y) const
+{
+    return QPoint(pixelX(x), pixelY(y));
+}
+
+QPointF PicturePainter::worldAt(QPointF pixel) const
+{
+    // pixelX and pixelY solved for the world coordinates.
+    return QPointF((pixel.x() - w / 2.0) / w * xRange - center.x(), center.y() - (pixel.y() - h / 2.0) / h * yRange);
+}
+
+void PicturePainter::paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor)
+{
+    paint(qp, rl.view(), backgroundcolor);
+}
+
+void PicturePainter::paint(QPainter &qp, const RenderList::View &records, const QColor &backgroundcolor)
+{
+    paintBackground(qp, backgroundcolor);
+    paintRecords(qp, records, 0, records.length());
+    paintBorder(qp);
+}
+
+void PicturePainter::paintRecords(QPainter &qp, const RenderList::View &records, int from, int to) const
+{
+    QPainterSurface surface(qp);
+    paintRecords(surface, records, from, to);
+}
+
+void PicturePainter::paintRecords(PictureSurface &surface, const RenderList::View &records, int from, int to) const
+{
+    for (int i = from; i < to; ++i) {
+        const ShapeRecord &record = *records.get(i);
+        surface.beginRecord(record);
+        renderRecord(surface, record);
+        surface.endRecord();
+    }
+}
+
+void PicturePainter::paintBackground(QPainter &qp, const QColor &backgroundcolor) const
+{
+    QPainterSurface surface(qp);
+    paintBackground(surface, backgroundcolor);
+}
+
+void PicturePainter::paintBackground(PictureSurface &surface, const QColor &backgroundcolor) const
+{
+    surface.fillRect(QRect(0, 0, w, h), backgroundcolor);
+}
+
+void PicturePainter::paintBorder(QPainter &qp) const
+{
+    QPainterSurface surface(qp);
+    paintBorder(surface);
+}
+
+void PicturePainter::paintBorder(PictureSurface &surface) const
+{
+    surface.outlineRect(QRect(0, 0, w - 1, h - 1), QColor(0, 0, 0, 255));
+}
+
+void PicturePainter::renderRecord(PictureSurface &surface, const ShapeRecord &obj) const
+{
+    switch (obj.kind) {
+    case Point: RenderPoint(surface, obj); break;
+    case Line: RenderLine(surface, obj); break;
+    case Circle: RenderCircle(surface, obj); break;
+    case Rectangle: renderRectangle(surface, obj); break;
+    case Triangle: RenderTriangle(surface, obj); break;
+    default: break;
+    }
+}
+
+void PicturePainter::RenderPoint(PictureSurface &surface, const ShapeRecord &obj) const
+{
+    surface.point(XYtoQPoint(obj.geometry[0], obj.geometry[1]), obj.col);
+}
+
+void PicturePainter::RenderLine(PictureSurface &surface, const ShapeRecord &obj) const
+{
+    const auto &g = obj.geometry;
+    surface.line(XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]), obj.col);
+}
+
+void PicturePainter::RenderCircle(PictureSurface &surface, const ShapeRecord &obj) const
+{
+    const double cx = obj.geometry[0];
+    const double cy = obj.geometry[1];
+    const double rad = obj.geometry[2];
+    surface.ellipse(QRect(XYtoQPoint(cx - rad, cy + rad), XYtoQPoint(cx + rad, cy - rad)), obj.col, obj.fill);
+}
+
+void PicturePainter::renderRectangle(PictureSurface &surface, const ShapeRecord &obj) const
+{
+    const auto &g = obj.geometry;
+    const QRect r(XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]));
+    if (obj.fill)
+        surface.fillRect(r, obj.col);
+    else
+        surface.outlineRect(r, obj.col);
+}
+
+void PicturePainter::RenderTriangle(PictureSurface &surface, const ShapeRecord &obj) const
+{
+    const auto &g = obj.geometry;
+    if (obj.fill && !surface.vector) {
+        RiemannFill(surface, obj);
+        return;
+    }
+    const std::array<QPoint, 3> corners{XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]), XYtoQPoint(g[4], g[5])};
+    if (surface.vector) {
+        surface.triangle(corners, obj.col, obj.fill);
+        return;
+    }
+    surface.line(corners[0], corners[1], obj.col);
+    surface.line(corners[1], corners[2], obj.col);
+    surface.line(corners[2], corners[0], obj.col);
+}
+
+void PicturePainter::RiemannFill(PictureSurface &surface, const ShapeRecord &obj) const
+{
+    // Each strip paints as a filled rectangle record would.
+    StripWalk walk(obj);
+    Strip strip;
+    // A strip starts at the x where the one before it ended, so that column is worked out once.
+    double lastEnd = std::numeric_limits<double>::quiet_NaN();
+    int lastEndColumn = 0;
+    while (walk.next(strip)) {
+        const int startColumn = strip.sx == lastEnd ? lastEndColumn : pixelX(strip.sx);
+        lastEnd = strip.ex;
+        lastEndColumn = pixelX(strip.ex);
+        surface.fillRect(QRect(QPoint(startColumn, pixelY(strip.sy)), QPoint(lastEndColumn, pixelY(strip.ey))),
+                         obj.col);
+    }
+}

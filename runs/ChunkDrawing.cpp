@@ -1,0 +1,33 @@
+#include "runs/ChunkDrawing.h"
+
+#include "brush/AlgorithmCatalogue.h"
+#include "brush/PaintBrush.h"
+#include "sound/WavFrameReader.h"
+
+ChunkSink drawingWith(PaintBrush &brush, int algorithm, std::optional<RunSource> source)
+{
+    if (source) {
+        source->algorithm = algorithm;
+        const AlgorithmInfo *info = algorithmByNumber(algorithm);
+        source->algorithmName = info ? QString::fromUtf8(info->name) : QString();
+    }
+    ChunkSink sink;
+    sink.begin = [&brush, algorithm, source](std::shared_ptr<const FrequencyList> entries) {
+        brush.currentAlgorithm = algorithm;
+        brush.bindRun(std::move(entries));
+        if (source)
+            brush.beginRun(*source);
+    };
+    sink.draw = [&brush](const FreqEntry &entry, int index, double level) { brush.draw(entry, index, level); };
+    return sink;
+}
+
+RunSource fileRunSource(const QString &path, int chunkSize)
+{
+    WavFrameReader reader;
+    RunSource source;
+    source.path = path;
+    source.chunkSize = chunkSize;
+    source.sampleRate = reader.open(path) ? reader.sampleRate() : 0;
+    return source;
+}

@@ -1,0 +1,89 @@
+#include "runs/RenderJob.h"
+
+#include "base/RegularFile.h"
+#include "brush/AlgorithmCatalogue.h"
+#include "brush/RandomSource.h"
+#include "runs/ChunkDrawing.h"
+#include "runs/FileRun.h"
+#include "sound/SoundSource.h"
+#include "sound/WavFrameReader.h"
+
+#include <QFile>
+
+#include <atomic>
+
+RenderJob::RenderJob(Settings runSettings, Progress onProgress)
+    : settings(runSettings), progress(std::move(onProgress)),
+      runSeed(runSettings.seed ? *runSettings.seed : RandomSource::drawSeed())
+{
+}
+
+bool RenderJob::run(const QString &path, QString *error)
+{
+    // Any format but a WAV file the window reads must open and decode. Such a WAV file is checked
+    // by the analysis itself, which reads every byte once for the lists and the hash alike. A file
+    // gone or no regular file gets the short message.
+    QFile file;
+    if (!openRegularFile(file, path)) {
+        *error = QStringLiteral("The file %1 could not be loaded.").arg(path);
+        return false;
+    }
+    file.close();
+    if (!WavFrameReader().open(path)) {
+        if (const std::optional<QString> refusal = soundFileRefusal(path)) {
+            *error = QStringLiteral("The file %1 could not be loaded: %2.").arg(path, *refusal);
+            return false;
+        }
+    }
+
+    const AlgorithmInfo *algorithm = algorithmByNumber(settings.algorithm);
+    if (!algorithm) {
+        *error = QStringLiteral("There is no algorithm %1.").arg(settings.algorithm);
+        return false;
+    }
+    if (algorithm->reset)
+        (paintbrush.*(algorithm->reset))();
+    paintbrush.seedRandom(runSeed);
+
+    // The hooks run on the worker; join() below orders their writes before the reads that follow.
+    QString failure;
+    int chunks = 0;
+    int drawn = 0;
+    SoundWorker::Hooks hooks;
+    hooks.failed = [&failure](const QString &message) { failure = message; };
+    hooks.warned = [this](const QString &message) { damage = message; };
+    hooks.requestRepaint = [&] {
+        // The run asks once more after its last chunk.
+        if (progress && drawn < chunks)
+            progress(++drawn, chunks);
+    };
+    // For a WAV file the file check is the analysis itself: it reads every byte, so a file the
+    // window's check refuses fails it as well, with the same message.
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    bool otherInput = false;
+    FileRun::AnalysisHook analysed = [&](std::shared_ptr<const FrequencyList> entries,
+                                         std::shared_ptr<const std::vector<double>> levels,
+                                         const QByteArray &inputHash) {
+        freqlist = std::move(entries);
+        chunkLevels = std::move(levels);
+        sha256 = inputHash;
+        chunks = static_cast<int>(freqlist->size());
+        otherInput = settings.requiredSha256 && inputHash != *settings.requiredSha256;
+        if (otherInput)
+            *stop = true;
+    };
+
+    FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, nullptr},
+                    drawingWith(paintbrush, settings.algorithm, fileRunSource(path, settings.chunkSize)), stop, hooks,
+                    analysed);
+    fileRun.start(nullptr);
+    fileRun.join();
+
+    if (otherInput)
+        failure = QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(path);
+    if (!failure.isEmpty()) {
+        *error = failure;
+        return false;
+    }
+    return true;
+}
