@@ -66,7 +66,11 @@ const char *description =
     "input, with the sound (H.264 and AAC in .mp4 or .mkv, VP9 and Opus in .webm); --size defaults\n"
     "to 1280x720 and its sides must be even, at most 8192x4352 pixels in all and 16384 a side.\n"
     "--video is the only output: no -o, --shapes or --analysis with it. --opaque paints the\n"
-    "background of a recipe that leaves it out, for JPEG, BMP or video.\n"
+    "background of a recipe that leaves it out, for JPEG, BMP or video. --video FOLDER/ (a path\n"
+    "ending in '/' or an existing folder) takes any number of inputs and folders and writes one\n"
+    "video per input into it, named and mirrored as images are but ending in .mp4 (Artist/Album/03\n"
+    "Song.flac gives FOLDER/Artist/Album/03 Song.mp4), with -j, --update, --shard and --status as\n"
+    "for images; each such video carries its recipe, with \"fps\" and \"crf\", in its comment tag.\n"
     "\n"
     "--shapes, --analysis and --at take a single input. Shape lines read\n"
     "  {\"kind\":2,\"geometry\":[cx,cy,rad],\"fill\":true,\"color\":[r,g,b,a],\"chunk\":3}\n"
@@ -200,7 +204,8 @@ QString recipeInput(const QString &recipeFile, const QString &source)
 }
 
 // Decides where each input's image goes; a reason when that can't work.
-std::optional<Failure> planImages(RenderOptions &options, const QString &output, bool outputGiven, bool foldersGiven)
+std::optional<Failure> planImages(RenderOptions &options, const QString &output, bool outputGiven, bool foldersGiven,
+                                  const QString &suffix = QStringLiteral(".png"))
 {
     const bool toFolder = outputGiven && (options.inputs.size() > 1 || foldersGiven || QFileInfo(output).isDir() ||
                                           output.endsWith(QLatin1Char('/')));
@@ -214,9 +219,9 @@ std::optional<Failure> planImages(RenderOptions &options, const QString &output,
         if (outputGiven)
             options.outputFolder = output;
         for (int i = 0; i < options.inputs.size(); ++i) {
-            const QString name = QFileInfo(options.inputs[i]).completeBaseName() + QStringLiteral(".png");
+            const QString name = QFileInfo(options.inputs[i]).completeBaseName() + suffix;
             if (!options.walkedFrom[i].isEmpty())
-                options.images << mirroredImage(options.outputFolder, inputKey(options, i));
+                options.images << mirroredImage(options.outputFolder, inputKey(options, i), suffix);
             else
                 options.images << (outputGiven ? folder.filePath(name) : name);
         }
@@ -288,7 +293,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption videoOption(
         QStringLiteral("video"),
         QStringLiteral("Write a video of the picture growing with the sound instead of an image; format by suffix "
-                       "(.mp4, .mkv, .webm)."),
+                       "(.mp4, .mkv, .webm), or a folder (ending in '/') for one .mp4 per input."),
         QStringLiteral("OUT.mp4"));
     const QCommandLineOption fpsOption(QStringLiteral("fps"),
                                        QStringLiteral("Video frames per second, 1 to 240. Default 30."),
@@ -480,9 +485,13 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--%1 takes a single input.").arg(name));
     }
+    // A video folder's videos carry their recipe as images do; a single video keeps none.
+    const QString videoValue = parser.value(videoOption);
+    const bool videoFolder = parser.isSet(videoOption) &&
+                             (videoValue.endsWith(QLatin1Char('/')) || QFileInfo(videoValue).isDir());
     for (const QCommandLineOption *listOutput :
          {&shapesOption, &analysisOption, &recipeOption, &atOption, &videoOption})
-        if (options.update && parser.isSet(*listOutput))
+        if (options.update && parser.isSet(*listOutput) && !(videoFolder && listOutput == &videoOption))
             return fail(QStringLiteral("--update keeps images only; drop --%1.").arg(listOutput->names().constFirst()));
     options.shapesPath = parser.value(shapesOption);
     if (parser.isSet(atOption)) {
@@ -502,13 +511,17 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     options.analysisPath = parser.value(analysisOption);
     options.recipePath = parser.value(recipeOption);
 
-    if (parser.isSet(videoOption)) {
-        options.videoPath = parser.value(videoOption);
+    if (videoFolder) {
+        options.videoFolder = videoValue;
+    } else if (parser.isSet(videoOption)) {
+        options.videoPath = videoValue;
         if (!VideoEncoder::containerForPath(options.videoPath))
             return fail(QStringLiteral("--video takes a file ending in .mp4, .mkv or .webm, not \"%1\".")
                             .arg(options.videoPath));
         if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--video takes a single input."));
+    }
+    if (parser.isSet(videoOption)) {
         for (const QCommandLineOption *other : {&outputOption, &shapesOption, &analysisOption, &recipeOption, &atOption})
             if (parser.isSet(*other))
                 return fail(QStringLiteral("--video is the only output; drop --%1.").arg(other->names().constLast()));
@@ -526,7 +539,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         if (!parser.isSet(*option))
             continue;
         const QString name = option->names().constFirst();
-        if (options.videoPath.isEmpty())
+        if (!parser.isSet(videoOption))
             return fail(QStringLiteral("--%1 needs --video.").arg(name));
         const std::optional<int> value = parseBounded(parser.value(*option), low, high);
         if (!value)
@@ -538,6 +551,12 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         *field = *value;
     }
     if (!options.videoPath.isEmpty()) {
+        command.action = ParsedCommand::Render;
+        return command;
+    }
+    if (!options.videoFolder.isEmpty()) {
+        options.batch = true;
+        planImages(options, options.videoFolder, true, foldersGiven, QStringLiteral(".mp4"));
         command.action = ParsedCommand::Render;
         return command;
     }

@@ -7,6 +7,7 @@
 #include "app/render/RenderJob.h"
 #include "app/render/RenderOptions.h"
 #include "brush/AlgorithmCatalogue.h"
+#include "brush/RandomSource.h"
 #include "canvas/PictureExport.h"
 #include "canvas/PicturePainter.h"
 #include "canvas/SafeFile.h"
@@ -144,6 +145,58 @@ std::optional<QByteArray> checkedSha256(const RenderOptions &options, const QStr
     return sha256;
 }
 
+VideoWriter::Settings videoSettings(const RenderOptions &options)
+{
+    VideoWriter::Settings settings;
+    settings.algorithm = options.algorithm;
+    settings.chunkSize = options.chunkSize;
+    settings.seed = options.seed;
+    settings.size = options.size;
+    settings.fps = options.fps;
+    settings.crf = options.crf;
+    settings.zoom = options.zoom;
+    settings.center = options.center;
+    settings.background = options.background;
+    return settings;
+}
+
+// A mirrored tree's folders are made as their outputs come; a file named on its own keeps its
+// folder as it is. The one-line reason when the output's folder cannot be made.
+std::optional<QString> makeOutputFolder(const RenderOptions &options, int i)
+{
+    const QString folder = QFileInfo(options.images[i]).path();
+    if (!options.walkedFrom[i].isEmpty() && !QDir().mkpath(folder))
+        return QStringLiteral("The folder %1 could not be created.").arg(folder);
+    return std::nullopt;
+}
+
+// Writes the video of input i into the video folder, carrying its recipe; the seed is drawn here
+// when none is given so that the recipe can name it.
+InputOutcome renderVideoInput(const RenderOptions &options, int i, Recipe recipe)
+{
+    const QString &input = options.inputs[i];
+    if (recipe.sha256.isEmpty()) {
+        QString refusal;
+        const std::optional<QByteArray> sha256 = checkedSha256(options, input, &refusal);
+        if (!sha256)
+            return failed(refusal);
+        recipe.sha256 = *sha256;
+    }
+    recipe.seed = options.seed ? *options.seed : RandomSource::drawSeed();
+    if (const std::optional<QString> refusal = makeOutputFolder(options, i))
+        return failed(*refusal);
+    VideoWriter::Settings settings = videoSettings(options);
+    settings.seed = recipe.seed;
+    settings.comment = videoRecipe(recipe, options.fps, options.crf);
+    const VideoWriter::Result result = VideoWriter(settings).write(input, options.images[i]);
+    QStringList warnings;
+    if (!result.warning.isEmpty())
+        warnings << result.warning;
+    if (result.outcome != VideoWriter::Outcome::Written)
+        return {InputOutcome::Failed, {result.message}, warnings};
+    return {InputOutcome::Rendered, {}, warnings};
+}
+
 // Renders input i and writes its outputs, on any thread: everything it changes is its own.
 InputOutcome renderInput(const RenderOptions &options, int i)
 {
@@ -166,9 +219,14 @@ InputOutcome renderInput(const RenderOptions &options, int i)
         if (!sha256)
             return failed(refusal);
         recipe.sha256 = *sha256;
-        if (carriesRecipe(options.images[i], recipe, options.seed))
+        const bool kept = options.videoFolder.isEmpty()
+                              ? carriesRecipe(options.images[i], recipe, options.seed)
+                              : videoCarriesRecipe(options.images[i], recipe, options.fps, options.crf, options.seed);
+        if (kept)
             return {InputOutcome::Kept, {}, {}};
     }
+    if (!options.videoFolder.isEmpty())
+        return renderVideoInput(options, i, recipe);
 
     // With several inputs the batch draws one line for them all.
     ProgressLine progress(input, options.inputs.size() == 1 && !options.batch);
@@ -192,10 +250,8 @@ InputOutcome renderInput(const RenderOptions &options, int i)
     QStringList failures;
     const PictureView view{options.size, options.zoom, options.center, options.background, options.transparent};
     const QString &image = options.images[i];
-    // A mirrored tree's folders are made as their images come; a file named on its own keeps its folder as it is.
-    const QString folder = QFileInfo(image).path();
-    if (!options.walkedFrom[i].isEmpty() && !QDir().mkpath(folder))
-        return failed(QStringLiteral("The folder %1 could not be created.").arg(folder));
+    if (const std::optional<QString> refusal = makeOutputFolder(options, i))
+        return failed(*refusal);
     const ExportOutcome outcome = exportPicture(job.picture(), view, pictureFormatForPath(image)->format, image, recipe);
     if (outcome.status != ExportOutcome::Written)
         failures << (outcome.reason.isEmpty() ? cannotSave(image) : outcome.reason);
@@ -220,17 +276,7 @@ int renderVideo(const RenderOptions &options)
         return 1;
     }
     ProgressLine progress(input, true);
-    VideoWriter::Settings settings;
-    settings.algorithm = options.algorithm;
-    settings.chunkSize = options.chunkSize;
-    settings.seed = options.seed;
-    settings.size = options.size;
-    settings.fps = options.fps;
-    settings.crf = options.crf;
-    settings.zoom = options.zoom;
-    settings.center = options.center;
-    settings.background = options.background;
-    const VideoWriter writer(settings, [&progress](qint64 done, qint64 frames) {
+    const VideoWriter writer(videoSettings(options), [&progress](qint64 done, qint64 frames) {
         progress.update(done, frames, QStringLiteral("encoding"));
     });
     const VideoWriter::Result result = writer.write(input, options.videoPath);
