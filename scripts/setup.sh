@@ -57,6 +57,8 @@ packages=(
   # tests: the renderer on existing batch engines (tests/engines/): GNU parallel over SSH to a
   # private sshd, and a single-node Slurm cluster authenticated by munge
   parallel openssh-server openssh-client slurm-wlm slurmctld slurmd munge
+  # tests: GNU parallel copies files to and from the logins with rsync (--transferfile, --return)
+  rsync
 )
 
 missing=()

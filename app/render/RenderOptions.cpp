@@ -104,7 +104,10 @@ const char *description =
     "and the exit status is 130 or 143. With a folder or any of -j, --update, --shard and --status\n"
     "the run ends with one summary line; --status writes one JSON Lines record per input as it ends:\n"
     "input, output, outcome (rendered, kept, failed), reason, warning, seconds. A warning never\n"
-    "fails an input.";
+    "fails an input. --list-inputs prints the inputs a run would render, for scripts that hand\n"
+    "them to other machines one by one (tools/parallel_library.sh --transfer): each path below its\n"
+    "folder (or as given), ended by a NUL byte; a folder that cannot be read gives a line on\n"
+    "standard error and exit status 1.";
 
 struct Failure {
     QString reason;
@@ -314,6 +317,10 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         QStringLiteral("shard"),
         QStringLiteral("Render only shard I of N (0 <= I < N), split by each input's path below its folder."),
         QStringLiteral("I/N"));
+    const QCommandLineOption listInputsOption(
+        QStringLiteral("list-inputs"),
+        QStringLiteral("Print the inputs the run would render (of its shard), each as its path below the folder "
+                       "given and ended by a NUL byte, and exit."));
     const QCommandLineOption listOption(QStringLiteral("list-algorithms"),
                                         QStringLiteral("List the algorithms with their chunk sizes and exit."));
     const QCommandLineOption listFormatsOption(QStringLiteral("list-formats"),
@@ -323,7 +330,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     parser.addOptions({algorithmOption, chunkOption, outputOption, sizeOption, zoomOption, centerOption,
                        backgroundOption, transparentOption, opaqueOption, seedOption, shapesOption, analysisOption,
                        recipeOption, atOption, fromRecipeOption, videoOption, fpsOption, crfOption, jobsOption,
-                       statusOption, updateOption, shardOption, listOption, listFormatsOption});
+                       statusOption, updateOption, shardOption, listInputsOption, listOption, listFormatsOption});
     parser.addPositionalArgument(QStringLiteral("INPUT"),
                                  QStringLiteral("The sound files to render (WAV, MP3, FLAC, ...), and folders holding them."),
                                  QStringLiteral("INPUT [INPUT ...]"));
@@ -408,6 +415,10 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         if (!m.hasMatch() || options.shardIndex >= options.shardCount)
             return fail(QStringLiteral("--shard takes I/N, whole numbers with 0 <= I < N, not \"%1\".")
                             .arg(parser.value(shardOption)));
+    }
+    if (parser.isSet(listInputsOption)) {
+        command.action = ParsedCommand::ListInputs;
+        return command;
     }
     options.update = parser.isSet(updateOption);
     options.batch = foldersGiven || parser.isSet(jobsOption) || parser.isSet(statusOption) || options.update ||

@@ -58,7 +58,7 @@ struct RenderOptions {
 
 // What the command line asks the program to do.
 struct ParsedCommand {
-    enum Action { Render, Help, Version, ListAlgorithms, ListFormats, UsageError, Refused };
+    enum Action { Render, Help, Version, ListAlgorithms, ListFormats, ListInputs, UsageError, Refused };
     Action action = UsageError;
     RenderOptions options;
     // Help: the help text. UsageError, and Refused (a recipe that cannot be read): one line, the reason.

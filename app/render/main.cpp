@@ -17,6 +17,7 @@
 #include "video/VideoWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIODevice>
@@ -305,6 +306,24 @@ int renderAll(const RenderOptions &options)
     return runBatch(options, clashes, [&options](int i) { return renderInput(options, i); });
 }
 
+// The inputs of the run's shard on standard output, each ended by a NUL byte, as a file name
+// may hold a line feed.
+int listInputs(const RenderOptions &options)
+{
+    for (int i = 0; i < options.inputs.size(); ++i) {
+        const QString key = inputKey(options, i);
+        if (!inShard(key, options.shardIndex, options.shardCount))
+            continue;
+        const QByteArray name = QFile::encodeName(key);
+        std::fwrite(name.constData(), 1, static_cast<size_t>(name.size()), stdout);
+        std::fputc('\0', stdout);
+    }
+    std::fflush(stdout);
+    for (const QString &problem : options.walkProblems)
+        report(problem);
+    return options.walkProblems.isEmpty() ? 0 : 1;
+}
+
 // Qt's notes about the surroundings of a run without a screen (no runtime folder, no fonts
 // configured) would mix with the program's own one-line messages; only real trouble is shown.
 void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -341,6 +360,8 @@ int main(int argc, char *argv[])
     case ParsedCommand::ListFormats:
         printTo(stdout, formatListing());
         return 0;
+    case ParsedCommand::ListInputs:
+        return listInputs(command.options);
     case ParsedCommand::UsageError:
         printTo(stderr, oneLine(command.text.chopped(1)) + QLatin1Char('\n'));
         return 2;

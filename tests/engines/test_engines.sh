@@ -22,7 +22,7 @@ python3 - "$library" <<'PY'
 import math, os, struct, sys, wave
 root = sys.argv[1]
 names = ["A/one.wav", "A/two.wav", "A/B/three.wav", "C/four.wav", "C/five.wav", "C/six.wav",
-         "seven.wav", "D/eight.wav", "D/-x $(touch PWNED) `touch PWNED` 'q\" ;.wav"]
+         "-seven 'q'.wav", "D/eight.wav", "D/-x $(touch PWNED) `touch PWNED` 'q\" ;.wav"]
 for number, name in enumerate(names):
     path = os.path.join(root, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -80,12 +80,21 @@ same_as_reference "parallel over two logins: the single run's pictures" "$work/p
 hosts="$(awk -F'\t' 'NR > 1 { print $2 }' "$work/parallel.log" | sort -u | tr '\n' ' ')"
 [ "$hosts" = "machine-a machine-b " ] && pass "parallel used both logins" || fail "parallel used the logins: $hosts"
 
-# Stopped after its first shard, then finished from its job log.
+# No shared folder: each file sent to a login and its picture brought back.
+bash "$tools/parallel_library.sh" "${sshlogins[@]}" --transfer --joblog "$work/transfer.log" \
+  --renderer "$renderer" "$library" "$work/transfer" "${options[@]}" >/dev/null 2>&1
+status=$?
+[ "$status" -eq 0 ] && pass "parallel --transfer ends with status 0" || fail "parallel --transfer: status $status"
+same_as_reference "parallel --transfer: the single run's pictures" "$work/transfer"
+left="$(find "$HOME/.parallel/tmp" -mindepth 1 -maxdepth 1 -newer "$work/reference.list" 2>/dev/null | wc -l)"
+[ "$left" -eq 0 ] && pass "parallel --transfer leaves no work folder on the logins" || fail "parallel --transfer left $left work folders"
+
+# Stopped once its first picture is there, then finished from its job log.
 bash "$tools/parallel_library.sh" "${sshlogins[@]}" --shards 9 --joblog "$work/stopped.log" \
   --renderer "$renderer" "$library" "$work/stopped" "${options[@]}" >/dev/null 2>&1 &
 engine=$!
 for _ in $(seq 600); do
-  [ -s "$work/stopped.log" ] && [ "$(wc -l <"$work/stopped.log")" -ge 2 ] && break
+  [ -n "$(find "$work/stopped" -name '*.png' 2>/dev/null)" ] && break
   sleep 0.05
 done
 kill -TERM "$engine"
