@@ -105,6 +105,26 @@ ProgramRun render(const QStringList &arguments, const QString &workingDirectory)
     return runProgram(renderBinary, arguments, QProcessEnvironment(), workingDirectory);
 }
 
+// What --list-inputs prints, split at its NUL bytes; a line on standard error when the run fails.
+QStringList listedInputs(const QStringList &arguments, const QString &workingDirectory)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.start(renderBinary, QStringList{"--list-inputs"} + arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("--list-inputs failed: %s", process.readAllStandardError().constData());
+        return {};
+    }
+    const QByteArray out = process.readAllStandardOutput();
+    if (!out.isEmpty() && !out.endsWith('\0'))
+        qWarning("--list-inputs: the last input is not ended by a NUL byte");
+    QStringList inputs;
+    for (const QByteArray &input : out.split('\0'))
+        if (!input.isEmpty())
+            inputs << QFile::decodeName(input);
+    return inputs;
+}
+
 // The outcome of each input of a --status file, by input.
 QMap<QString, QString> outcomes(const QString &statusFile)
 {
@@ -148,6 +168,9 @@ private slots:
     void videosSameWhateverJobsAndShards();
     void videoUpdate_data();
     void videoUpdate();
+    void listInputs_data();
+    void listInputs();
+    void listedShardsAreRendered();
 
 private:
     QString freshFolder()
@@ -708,6 +731,70 @@ void TestRenderBatch::videoUpdate()
         else
             QCOMPARE(it.value(), QStringLiteral("kept"));
     QCOMPARE(renderedAgain, rendered);
+}
+
+void TestRenderBatch::listInputs_data()
+{
+    QTest::addColumn<QStringList>("tree");      // under lib/
+    QTest::addColumn<QStringList>("arguments"); // besides --list-inputs
+    QTest::addColumn<QStringList>("listed");
+
+    QTest::newRow("paths below the folder, other files passed over")
+        << QStringList{"A/B/03 Song.wav", "A/cover.jpg=not sound", "A/01 Intro.flac", "top.wav"} << QStringList{"lib"}
+        << QStringList{"A/01 Intro.flac", "A/B/03 Song.wav", "top.wav"};
+    QTest::newRow("the current folder")
+        << QStringList{"A/x.wav", "y.wav"} << QStringList{"-o", "ignored", "."} << QStringList{"A/x.wav", "y.wav"};
+    QTest::newRow("a file named on its own as given")
+        << QStringList{"A/x.wav", "y.wav"} << QStringList{"lib/A", "lib/y.wav"} << QStringList{"x.wav", "lib/y.wav"};
+    QTest::newRow("names with line feeds and quotes kept whole")
+        << QStringList{"A/two\nlines.wav", "A/it's \"$x\".wav"} << QStringList{"lib"}
+        << QStringList{"A/it's \"$x\".wav", "A/two\nlines.wav"};
+    QTest::newRow("every shard of one") << QStringList{"x.wav"} << QStringList{"--shard", "0/1", "lib"}
+                                        << QStringList{"x.wav"};
+}
+
+// --list-inputs prints the inputs a run would render, each ended by a NUL byte, and renders nothing.
+void TestRenderBatch::listInputs()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, listed);
+
+    const QDir work(freshFolder());
+    QVERIFY(makeTree(work.filePath(QStringLiteral("lib")), tree));
+    const QString folder = arguments.contains(QStringLiteral(".")) ? work.filePath(QStringLiteral("lib")) : work.path();
+    QCOMPARE(listedInputs(arguments, folder), listed);
+    QCOMPARE(filesUnder(folder).filter(QStringLiteral(".png")), QStringList());
+}
+
+// The inputs listed for each shard are the ones that shard renders, and the shards list every input once.
+void TestRenderBatch::listedShardsAreRendered()
+{
+    const QDir work(freshFolder());
+    QStringList tree;
+    for (int i = 0; i < 7; ++i)
+        tree << QStringLiteral("lib/%1/t%2.wav").arg(i % 2).arg(i);
+    QVERIFY(makeTree(work.path(), tree));
+    QStringList everyListed;
+    for (int i = 0; i < 3; ++i) {
+        const QString shard = QStringLiteral("%1/3").arg(i);
+        QStringList listed = listedInputs({"--shard", shard, "lib"}, work.path());
+        const QString status = work.filePath(QStringLiteral("status%1.jsonl").arg(i));
+        const ProgramRun run = render(quick + QStringList{"--shard", shard, "--status", status, "-o", "out", "lib"}, work.path());
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+        QStringList rendered = outcomes(status).keys();
+        for (QString &input : rendered)
+            input.remove(0, 4); // "lib/"
+        listed.sort();
+        QCOMPARE(listed, rendered);
+        everyListed << listed;
+    }
+    everyListed.sort();
+    QStringList whole = tree;
+    for (QString &input : whole)
+        input.remove(0, 4);
+    whole.sort();
+    QCOMPARE(everyListed, whole);
 }
 
 QTEST_GUILESS_MAIN(TestRenderBatch)
