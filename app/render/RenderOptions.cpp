@@ -67,10 +67,11 @@ const char *description =
     "to 1280x720 and its sides must be even, at most 8192x4352 pixels in all and 16384 a side.\n"
     "--video is the only output: no -o, --shapes or --analysis with it. --opaque paints the\n"
     "background of a recipe that leaves it out, for JPEG, BMP or video. --video FOLDER/ (a path\n"
-    "ending in '/' or an existing folder) takes any number of inputs and folders and writes one\n"
-    "video per input into it, named and mirrored as images are but ending in .mp4 (Artist/Album/03\n"
-    "Song.flac gives FOLDER/Artist/Album/03 Song.mp4), with -j, --update, --shard and --status as\n"
-    "for images; each such video carries its recipe, with \"fps\" and \"crf\", in its comment tag.\n"
+    "ending in '/', or an existing folder not named .mp4, .mkv or .webm) takes any number of\n"
+    "inputs and folders and writes one video per input into it, named and mirrored as images are\n"
+    "but ending in .mp4 (Artist/Album/03 Song.flac gives FOLDER/Artist/Album/03 Song.mp4), with -j,\n"
+    "--update, --shard and --status as for images; each such video carries its recipe, with \"fps\"\n"
+    "and \"crf\", in its comment tag.\n"
     "\n"
     "--shapes, --analysis and --at take a single input. Shape lines read\n"
     "  {\"kind\":2,\"geometry\":[cx,cy,rad],\"fill\":true,\"color\":[r,g,b,a],\"chunk\":3}\n"
@@ -496,10 +497,13 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--%1 takes a single input.").arg(name));
     }
-    // A video folder's videos carry their recipe as images do; a single video keeps none.
+    // A video folder's videos carry their recipe as images do; a single video keeps none. A
+    // folder named like a video stays the output that a save refuses, as it always was.
     const QString videoValue = parser.value(videoOption);
-    const bool videoFolder = parser.isSet(videoOption) &&
-                             (videoValue.endsWith(QLatin1Char('/')) || QFileInfo(videoValue).isDir());
+    const bool videoFolder =
+        parser.isSet(videoOption) &&
+        (videoValue.endsWith(QLatin1Char('/')) ||
+         (QFileInfo(videoValue).isDir() && !VideoEncoder::containerForPath(videoValue)));
     for (const QCommandLineOption *listOutput :
          {&shapesOption, &analysisOption, &recipeOption, &atOption, &videoOption})
         if (options.update && parser.isSet(*listOutput) && !(videoFolder && listOutput == &videoOption))
