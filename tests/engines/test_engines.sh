@@ -14,6 +14,12 @@ failures=0
 
 pass() { echo "PASS   : $1"; }
 fail() { echo "FAIL!  : $1"; failures=$((failures + 1)); }
+# expect PASSED FAILED TEST...: the first line when the test command succeeds, else the second.
+expect() {
+  local passed="$1" failed="$2"
+  shift 2
+  if "$@"; then pass "$passed"; else fail "$failed"; fi
+}
 
 # Nine one-second tones in folders; the library's own folder and one file carry names a shell would
 # take apart ($, quotes, a space, a leading '-'): nothing of them may become a shell word anywhere.
@@ -40,7 +46,7 @@ total=9
 # The single-process run every engine's result must equal.
 "$renderer" "${options[@]}" -j 1 -o "$work/reference/" "$library" 2>/dev/null
 (cd "$work/reference" && find . -type f | sort) >"$work/reference.list"
-[ "$(wc -l <"$work/reference.list")" -eq "$total" ] && pass "reference run: $total pictures" || fail "reference run: $(wc -l <"$work/reference.list") pictures"
+expect "reference run: $total pictures" "reference run: $(wc -l <"$work/reference.list") pictures" [ "$(wc -l <"$work/reference.list")" -eq "$total" ]
 
 # same_as_reference DESCRIPTION FOLDER: every picture there, each the reference's bytes.
 same_as_reference() {
@@ -63,8 +69,8 @@ complete_so_far() {
     count=$((count + 1))
     cmp -s "$work/reference/$file" "$2/$file" || { fail "$1: $file is not complete"; return; }
   done < <(cd "$2" 2>/dev/null && find . -type f | sort)
-  [ "$count" -lt "$total" ] && pass "$1 ($count of $total pictures, each complete)" ||
-    fail "$1: the run was not stopped halfway ($count pictures)"
+  expect "$1 ($count of $total pictures, each complete)" "$1: the run was not stopped halfway ($count pictures)" \
+    [ "$count" -lt "$total" ]
 }
 
 # --- GNU parallel over SSH ---------------------------------------------------------------------
@@ -75,19 +81,19 @@ for login in "${logins[@]}"; do sshlogins+=(-S "$login"); done
 bash "$tools/parallel_library.sh" "${sshlogins[@]}" --shards 6 --joblog "$work/parallel.log" \
   --renderer "$renderer" "$library" "$work/parallel" "${options[@]}" >/dev/null 2>&1
 status=$?
-[ "$status" -eq 0 ] && pass "parallel over two logins ends with status 0" || fail "parallel over two logins: status $status"
+expect "parallel over two logins ends with status 0" "parallel over two logins: status $status" [ "$status" -eq 0 ]
 same_as_reference "parallel over two logins: the single run's pictures" "$work/parallel"
 hosts="$(awk -F'\t' 'NR > 1 { print $2 }' "$work/parallel.log" | sort -u | tr '\n' ' ')"
-[ "$hosts" = "machine-a machine-b " ] && pass "parallel used both logins" || fail "parallel used the logins: $hosts"
+expect "parallel used both logins" "parallel used the logins: $hosts" [ "$hosts" = "machine-a machine-b " ]
 
 # No shared folder: each file sent to a login and its picture brought back.
 bash "$tools/parallel_library.sh" "${sshlogins[@]}" --transfer --joblog "$work/transfer.log" \
   --renderer "$renderer" "$library" "$work/transfer" "${options[@]}" >/dev/null 2>&1
 status=$?
-[ "$status" -eq 0 ] && pass "parallel --transfer ends with status 0" || fail "parallel --transfer: status $status"
+expect "parallel --transfer ends with status 0" "parallel --transfer: status $status" [ "$status" -eq 0 ]
 same_as_reference "parallel --transfer: the single run's pictures" "$work/transfer"
 left="$(find "$HOME/.parallel/tmp" -mindepth 1 -maxdepth 1 -newer "$work/reference.list" 2>/dev/null | wc -l)"
-[ "$left" -eq 0 ] && pass "parallel --transfer leaves no work folder on the logins" || fail "parallel --transfer left $left work folders"
+expect "parallel --transfer leaves no work folder on the logins" "parallel --transfer left $left work folders" [ "$left" -eq 0 ]
 
 # Stopped once its first picture is there, then finished from its job log.
 bash "$tools/parallel_library.sh" "${sshlogins[@]}" --shards 9 --joblog "$work/stopped.log" \
@@ -103,14 +109,14 @@ complete_so_far "parallel stopped halfway leaves only complete pictures" "$work/
 bash "$tools/parallel_library.sh" "${sshlogins[@]}" --shards 9 --joblog "$work/stopped.log" --resume-failed \
   --renderer "$renderer" "$library" "$work/stopped" "${options[@]}" >/dev/null 2>&1
 status=$?
-[ "$status" -eq 0 ] && pass "parallel --resume-failed ends with status 0" || fail "parallel --resume-failed: status $status"
+expect "parallel --resume-failed ends with status 0" "parallel --resume-failed: status $status" [ "$status" -eq 0 ]
 same_as_reference "parallel resumed: the single run's pictures" "$work/stopped"
 
 # --- a Slurm job array ---------------------------------------------------------------------------
 export SONOQUILL_RENDER="$renderer"
 sbatch --quiet --wait --array=0-2 --chdir="$work" "$tools/slurm_library.sh" "$library" "$work/slurm" "${options[@]}"
 status=$?
-[ "$status" -eq 0 ] && pass "a 3-task Slurm array ends with status 0" || fail "a 3-task Slurm array: status $status"
+expect "a 3-task Slurm array ends with status 0" "a 3-task Slurm array: status $status" [ "$status" -eq 0 ]
 same_as_reference "a 3-task Slurm array: the single run's pictures" "$work/slurm"
 
 # One task at a time, cancelled once the first picture is there, then submitted again.
@@ -127,7 +133,7 @@ done
 complete_so_far "a cancelled Slurm array leaves only complete pictures" "$work/cancelled"
 sbatch --quiet --wait --array=0-2 --chdir="$work" "$tools/slurm_library.sh" "$library" "$work/cancelled" "${options[@]}"
 status=$?
-[ "$status" -eq 0 ] && pass "the array submitted again ends with status 0" || fail "the array submitted again: status $status"
+expect "the array submitted again ends with status 0" "the array submitted again: status $status" [ "$status" -eq 0 ]
 same_as_reference "a cancelled array submitted again: the single run's pictures" "$work/cancelled"
 
 # Nothing of a file name ran as a command, here or on the logins' side.
