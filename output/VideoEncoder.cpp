@@ -2,11 +2,14 @@
 
 #include "sound/FfmpegHandles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QImage>
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -58,9 +61,12 @@ int chooseRate(const AVCodec *codec, int rate)
 // libx264 tells of a failed allocation only on stderr ("malloc of size N failed"), where no hook
 // of FFmpeg's reaches. While a capture lives, what the process writes to stderr goes into a pipe
 // (what does not fit is dropped, never waited on); finish() puts stderr back and returns it.
+// Standard error is one per process: captures on several threads (videos encoded at once) take
+// turns, or one would put back the pipe of another; lines other threads wrote meanwhile are
+// passed on, only the encoder's own ("x264 [...]") are kept back.
 class StderrCapture {
 public:
-    StderrCapture()
+    StderrCapture() : turn(turns())
     {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -92,10 +98,22 @@ public:
             text.append(buffer, static_cast<int>(n));
         ::close(readEnd);
         readEnd = -1;
+        for (const QByteArray &line : text.split('\n'))
+            if (!line.isEmpty() && !line.startsWith("x264 [")) {
+                std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+                std::fputc('\n', stderr);
+            }
+        std::fflush(stderr);
         return text;
     }
 
 private:
+    static std::mutex &turns()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    const std::lock_guard<std::mutex> turn;
     int saved = -1;
     int readEnd = -1;
 };
@@ -198,6 +216,18 @@ std::optional<VideoEncoder::Container> VideoEncoder::containerForPath(const QStr
     if (suffix == QLatin1String("webm"))
         return Container::WebM;
     return std::nullopt;
+}
+
+std::optional<QByteArray> VideoEncoder::readComment(const QString &path)
+{
+    AVFormatContext *opened = nullptr;
+    if (avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return std::nullopt;
+    const std::unique_ptr<AVFormatContext, InputClose> format(opened);
+    const AVDictionaryEntry *comment = av_dict_get(format->metadata, "comment", nullptr, 0);
+    if (!comment)
+        return std::nullopt;
+    return QByteArray(comment->value);
 }
 
 std::optional<QString> VideoEncoder::open(QIODevice &device, Container container, const Picture &picture,
@@ -323,6 +353,8 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     }
     format->pb = c.io.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (!picture.comment.isEmpty() && av_dict_set(&format->metadata, "comment", picture.comment.constData(), 0) < 0)
+        return QStringLiteral("The video could not be written.");
     if (avformat_write_header(format, nullptr) < 0)
         return QStringLiteral("The video could not be written.");
     return std::nullopt;

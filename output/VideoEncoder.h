@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
@@ -24,6 +25,7 @@ public:
         QSize size;    // pixels, each side even (4:2:0 chroma halves both)
         int fps = 30;  // frames per second, 1 to 240
         int crf = 23;  // constant quality, 0 (best) to 51
+        QByteArray comment; // the container's comment tag; empty: none
     };
     // The sound exactly as the WAV file stores it.
     struct Sound {
@@ -43,6 +45,8 @@ public:
 
     // The container a file name's suffix asks for (.mp4, .mkv, .webm in any case), or nothing.
     static std::optional<Container> containerForPath(const QString &path);
+    // The comment tag of the video at `path`; nothing when it cannot be opened or has none.
+    static std::optional<QByteArray> readComment(const QString &path);
 
     // Sets up the encoders and writes the container's header to `device` (open for writing, kept
     // open by the caller until after finish()). Nothing on success, else a one-line reason; an

@@ -119,7 +119,7 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
         });
         const VideoEncoder::Sound sound{reader.channels(), reader.sampleWidth(), rate};
         if (const std::optional<QString> refused =
-                encoder.open(device, *container, {size, settings.fps, settings.crf}, sound)) {
+                encoder.open(device, *container, {size, settings.fps, settings.crf, settings.comment}, sound)) {
             failure = *refused;
             return false;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QPointF>
 #include <QSize>
@@ -33,6 +34,7 @@ public:
         double zoom = 1.0;       // [1, 1000], as the canvas allows
         QPointF center{0, 0};    // pan offset in picture units
         QColor background{Qt::white};
+        QByteArray comment;      // the container's comment tag (a recipe); empty: none
     };
     enum class Outcome { Written, Cancelled, Failed };
     struct Result {

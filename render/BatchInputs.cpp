@@ -1,5 +1,6 @@
 #include "render/BatchInputs.h"
 
+#include "output/VideoEncoder.h"
 #include "render/OutputCheck.h"
 #include "sound/SoundSource.h"
 
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 namespace {
@@ -83,10 +86,10 @@ QString inputKey(const RenderOptions &options, int i)
     return QDir(QFileInfo(folder).absoluteFilePath()).relativeFilePath(QFileInfo(options.inputs[i]).absoluteFilePath());
 }
 
-QString mirroredImage(const QString &outputFolder, const QString &relativeInput)
+QString mirroredImage(const QString &outputFolder, const QString &relativeInput, const QString &suffix)
 {
     const QFileInfo input(relativeInput);
-    const QString name = input.completeBaseName() + QStringLiteral(".png");
+    const QString name = input.completeBaseName() + suffix;
     const QString relative = input.path() == QLatin1String(".") ? name : input.path() + QLatin1Char('/') + name;
     return outputFolder.isEmpty() ? relative : QDir(outputFolder).filePath(relative);
 }
@@ -146,6 +149,27 @@ bool carriesRecipe(const QString &image, Recipe expected, std::optional<std::uin
         return false;
     expected.seed = seed ? *seed : found->seed;
     return found->toJson() == expected.toJson();
+}
+
+QByteArray videoRecipe(const Recipe &recipe, int fps, int crf)
+{
+    QJsonObject fields = QJsonDocument::fromJson(recipe.toJson()).object();
+    fields.insert(QStringLiteral("fps"), fps);
+    fields.insert(QStringLiteral("crf"), crf);
+    return QJsonDocument(fields).toJson(QJsonDocument::Compact);
+}
+
+bool videoCarriesRecipe(const QString &video, Recipe expected, int fps, int crf, std::optional<std::uint64_t> seed)
+{
+    const std::optional<QByteArray> comment = QFileInfo(video).isFile() ? VideoEncoder::readComment(video) : std::nullopt;
+    if (!comment)
+        return false;
+    const QJsonObject found = QJsonDocument::fromJson(*comment).object();
+    bool seedRead = false;
+    expected.seed = seed ? *seed : found.value(QStringLiteral("seed")).toString().toULongLong(&seedRead);
+    if (!seed && !seedRead)
+        return false;
+    return QJsonDocument::fromJson(videoRecipe(expected, fps, crf)).object() == found;
 }
 
 bool inShard(const QString &key, int index, int count)

@@ -31,8 +31,8 @@ bool expandFolderInputs(RenderOptions &options);
 QString inputKey(const RenderOptions &options, int i);
 
 // The image of a file found under a folder: the file's place under that folder, kept under
-// `outputFolder`, its suffix replaced by ".png" (Artist/Album/03 Song.wav → OUT/Artist/Album/03 Song.png).
-QString mirroredImage(const QString &outputFolder, const QString &relativeInput);
+// `outputFolder`, its suffix replaced by `suffix` (Artist/Album/03 Song.wav → OUT/Artist/Album/03 Song.png).
+QString mirroredImage(const QString &outputFolder, const QString &relativeInput, const QString &suffix = QStringLiteral(".png"));
 
 // Inputs whose images would be one file, found before anything is rendered: for each input the
 // one-line reason it cannot be rendered, empty for the others. A clash among files named one by
@@ -46,6 +46,14 @@ RenderOptions withoutClashes(const RenderOptions &options, const std::vector<QSt
 // the seed too when one is given (without one any seed is this render's). False when there is no
 // picture or it holds no recipe.
 bool carriesRecipe(const QString &image, Recipe expected, std::optional<std::uint64_t> seed);
+
+// The comment a video of this render carries: the recipe's JSON object with the video's frames
+// per second ("fps") and quality ("crf") added, on one line.
+QByteArray videoRecipe(const Recipe &recipe, int fps, int crf);
+
+// Whether the video at `video` carries videoRecipe(expected, fps, crf), the seed too when one is
+// given (without one any seed is this render's). False when there is no video or it holds none.
+bool videoCarriesRecipe(const QString &video, Recipe expected, int fps, int crf, std::optional<std::uint64_t> seed);
 
 // Whether the input of this key (inputKey) belongs to shard `index` of `count`: decided by a hash
 // of the key alone, so a file keeps its shard whatever else is added, and every input is in one.

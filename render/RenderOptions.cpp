@@ -66,7 +66,12 @@ const char *description =
     "input, with the sound (H.264 and AAC in .mp4 or .mkv, VP9 and Opus in .webm); --size defaults\n"
     "to 1280x720 and its sides must be even, at most 8192x4352 pixels in all and 16384 a side.\n"
     "--video is the only output: no -o, --shapes or --analysis with it. --opaque paints the\n"
-    "background of a recipe that leaves it out, for JPEG, BMP or video.\n"
+    "background of a recipe that leaves it out, for JPEG, BMP or video. --video FOLDER/ (a path\n"
+    "ending in '/', or an existing folder not named .mp4, .mkv or .webm) takes any number of\n"
+    "inputs and folders and writes one video per input into it, named and mirrored as images are\n"
+    "but ending in .mp4 (Artist/Album/03 Song.flac gives FOLDER/Artist/Album/03 Song.mp4), with -j,\n"
+    "--update, --shard and --status as for images; each such video carries its recipe, with \"fps\"\n"
+    "and \"crf\", in its comment tag.\n"
     "\n"
     "--shapes, --analysis and --at take a single input. Shape lines read\n"
     "  {\"kind\":2,\"geometry\":[cx,cy,rad],\"fill\":true,\"color\":[r,g,b,a],\"chunk\":3}\n"
@@ -100,7 +105,10 @@ const char *description =
     "and the exit status is 130 or 143. With a folder or any of -j, --update, --shard and --status\n"
     "the run ends with one summary line; --status writes one JSON Lines record per input as it ends:\n"
     "input, output, outcome (rendered, kept, failed), reason, warning, seconds. A warning never\n"
-    "fails an input.";
+    "fails an input. --list-inputs prints the inputs a run would render, for scripts that hand\n"
+    "them to other machines one by one (tools/parallel_library.sh --transfer): each path below its\n"
+    "folder (or as given), ended by a NUL byte; a folder that cannot be read gives a line on\n"
+    "standard error and exit status 1.";
 
 struct Failure {
     QString reason;
@@ -200,7 +208,8 @@ QString recipeInput(const QString &recipeFile, const QString &source)
 }
 
 // Decides where each input's image goes; a reason when that can't work.
-std::optional<Failure> planImages(RenderOptions &options, const QString &output, bool outputGiven, bool foldersGiven)
+std::optional<Failure> planImages(RenderOptions &options, const QString &output, bool outputGiven, bool foldersGiven,
+                                  const QString &suffix = QStringLiteral(".png"))
 {
     const bool toFolder = outputGiven && (options.inputs.size() > 1 || foldersGiven || QFileInfo(output).isDir() ||
                                           output.endsWith(QLatin1Char('/')));
@@ -214,9 +223,9 @@ std::optional<Failure> planImages(RenderOptions &options, const QString &output,
         if (outputGiven)
             options.outputFolder = output;
         for (int i = 0; i < options.inputs.size(); ++i) {
-            const QString name = QFileInfo(options.inputs[i]).completeBaseName() + QStringLiteral(".png");
+            const QString name = QFileInfo(options.inputs[i]).completeBaseName() + suffix;
             if (!options.walkedFrom[i].isEmpty())
-                options.images << mirroredImage(options.outputFolder, inputKey(options, i));
+                options.images << mirroredImage(options.outputFolder, inputKey(options, i), suffix);
             else
                 options.images << (outputGiven ? folder.filePath(name) : name);
         }
@@ -288,7 +297,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const QCommandLineOption videoOption(
         QStringLiteral("video"),
         QStringLiteral("Write a video of the picture growing with the sound instead of an image; format by suffix "
-                       "(.mp4, .mkv, .webm)."),
+                       "(.mp4, .mkv, .webm), or a folder (ending in '/') for one .mp4 per input."),
         QStringLiteral("OUT.mp4"));
     const QCommandLineOption fpsOption(QStringLiteral("fps"),
                                        QStringLiteral("Video frames per second, 1 to 240. Default 30."),
@@ -309,6 +318,10 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         QStringLiteral("shard"),
         QStringLiteral("Render only shard I of N (0 <= I < N), split by each input's path below its folder."),
         QStringLiteral("I/N"));
+    const QCommandLineOption listInputsOption(
+        QStringLiteral("list-inputs"),
+        QStringLiteral("Print the inputs the run would render (of its shard), each as its path below the folder "
+                       "given and ended by a NUL byte, and exit."));
     const QCommandLineOption listOption(QStringLiteral("list-algorithms"),
                                         QStringLiteral("List the algorithms with their chunk sizes and exit."));
     const QCommandLineOption listFormatsOption(QStringLiteral("list-formats"),
@@ -318,7 +331,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     parser.addOptions({algorithmOption, chunkOption, outputOption, sizeOption, zoomOption, centerOption,
                        backgroundOption, transparentOption, opaqueOption, seedOption, shapesOption, analysisOption,
                        recipeOption, atOption, fromRecipeOption, videoOption, fpsOption, crfOption, jobsOption,
-                       statusOption, updateOption, shardOption, listOption, listFormatsOption});
+                       statusOption, updateOption, shardOption, listInputsOption, listOption, listFormatsOption});
     parser.addPositionalArgument(QStringLiteral("INPUT"),
                                  QStringLiteral("The sound files to render (WAV, MP3, FLAC, ...), and folders holding them."),
                                  QStringLiteral("INPUT [INPUT ...]"));
@@ -404,6 +417,10 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
             return fail(QStringLiteral("--shard takes I/N, whole numbers with 0 <= I < N, not \"%1\".")
                             .arg(parser.value(shardOption)));
     }
+    if (parser.isSet(listInputsOption)) {
+        command.action = ParsedCommand::ListInputs;
+        return command;
+    }
     options.update = parser.isSet(updateOption);
     options.batch = foldersGiven || parser.isSet(jobsOption) || parser.isSet(statusOption) || options.update ||
                     parser.isSet(shardOption);
@@ -480,9 +497,16 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--%1 takes a single input.").arg(name));
     }
+    // A video folder's videos carry their recipe as images do; a single video keeps none. A
+    // folder named like a video stays the output that a save refuses, as it always was.
+    const QString videoValue = parser.value(videoOption);
+    const bool videoFolder =
+        parser.isSet(videoOption) &&
+        (videoValue.endsWith(QLatin1Char('/')) ||
+         (QFileInfo(videoValue).isDir() && !VideoEncoder::containerForPath(videoValue)));
     for (const QCommandLineOption *listOutput :
          {&shapesOption, &analysisOption, &recipeOption, &atOption, &videoOption})
-        if (options.update && parser.isSet(*listOutput))
+        if (options.update && parser.isSet(*listOutput) && !(videoFolder && listOutput == &videoOption))
             return fail(QStringLiteral("--update keeps images only; drop --%1.").arg(listOutput->names().constFirst()));
     options.shapesPath = parser.value(shapesOption);
     if (parser.isSet(atOption)) {
@@ -502,13 +526,17 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     options.analysisPath = parser.value(analysisOption);
     options.recipePath = parser.value(recipeOption);
 
-    if (parser.isSet(videoOption)) {
-        options.videoPath = parser.value(videoOption);
+    if (videoFolder) {
+        options.videoFolder = videoValue;
+    } else if (parser.isSet(videoOption)) {
+        options.videoPath = videoValue;
         if (!VideoEncoder::containerForPath(options.videoPath))
             return fail(QStringLiteral("--video takes a file ending in .mp4, .mkv or .webm, not \"%1\".")
                             .arg(options.videoPath));
         if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--video takes a single input."));
+    }
+    if (parser.isSet(videoOption)) {
         for (const QCommandLineOption *other : {&outputOption, &shapesOption, &analysisOption, &recipeOption, &atOption})
             if (parser.isSet(*other))
                 return fail(QStringLiteral("--video is the only output; drop --%1.").arg(other->names().constLast()));
@@ -526,7 +554,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         if (!parser.isSet(*option))
             continue;
         const QString name = option->names().constFirst();
-        if (options.videoPath.isEmpty())
+        if (!parser.isSet(videoOption))
             return fail(QStringLiteral("--%1 needs --video.").arg(name));
         const std::optional<int> value = parseBounded(parser.value(*option), low, high);
         if (!value)
@@ -538,6 +566,12 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         *field = *value;
     }
     if (!options.videoPath.isEmpty()) {
+        command.action = ParsedCommand::Render;
+        return command;
+    }
+    if (!options.videoFolder.isEmpty()) {
+        options.batch = true;
+        planImages(options, options.videoFolder, true, foldersGiven, QStringLiteral(".mp4"));
         command.action = ParsedCommand::Render;
         return command;
     }

@@ -30,13 +30,16 @@ struct RenderOptions {
     std::optional<Recipe> fromRecipe;
     QString fromRecipePath;            // the file it was read from, an input like the sounds
     QString videoPath;                 // empty: no video; else the one output of the one input
+    // --video naming a folder: every input gets a video there instead of an image, named and
+    // mirrored as images are (`images` then holds the videos). Empty: none.
+    QString videoFolder;
     int fps = 30;                      // video frames per second, 1 to 240
     int crf = 23;                      // video quality, 0 (best) to 51
 
     QStringList inputs;
-    // One image path per input, in the same order.
+    // One image path per input, in the same order (a video's path with videoFolder).
     QStringList images;
-    // The folder the images go into when -o names one (created before rendering), else empty.
+    // The folder the images (or videos) go into when one is named (created before rendering), else empty.
     QString outputFolder;
 
     // Per input: the folder argument it was found under, empty for a file named on its own.
@@ -55,7 +58,7 @@ struct RenderOptions {
 
 // What the command line asks the program to do.
 struct ParsedCommand {
-    enum Action { Render, Help, Version, ListAlgorithms, ListFormats, UsageError, Refused };
+    enum Action { Render, Help, Version, ListAlgorithms, ListFormats, ListInputs, UsageError, Refused };
     Action action = UsageError;
     RenderOptions options;
     // Help: the help text. UsageError, and Refused (a recipe that cannot be read): one line, the reason.

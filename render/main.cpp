@@ -1,14 +1,15 @@
 // sonoquill-render: renders sound files (WAV, MP3, FLAC, ...) into pictures without a window.
 
-#include "render/BatchInputs.h"
 #include "base/RegularFile.h"
 #include "base/SafeFile.h"
 #include "brush/AlgorithmCatalogue.h"
+#include "brush/RandomSource.h"
 #include "output/PictureExport.h"
 #include "output/VideoEncoder.h"
 #include "output/VideoWriter.h"
 #include "painting/PicturePainter.h"
 #include "painting/ShapeHitTest.h"
+#include "render/BatchInputs.h"
 #include "render/BatchRun.h"
 #include "render/JsonLines.h"
 #include "render/OutputCheck.h"
@@ -16,6 +17,7 @@
 #include "runs/RenderJob.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIODevice>
@@ -144,6 +146,58 @@ std::optional<QByteArray> checkedSha256(const RenderOptions &options, const QStr
     return sha256;
 }
 
+VideoWriter::Settings videoSettings(const RenderOptions &options)
+{
+    VideoWriter::Settings settings;
+    settings.algorithm = options.algorithm;
+    settings.chunkSize = options.chunkSize;
+    settings.seed = options.seed;
+    settings.size = options.size;
+    settings.fps = options.fps;
+    settings.crf = options.crf;
+    settings.zoom = options.zoom;
+    settings.center = options.center;
+    settings.background = options.background;
+    return settings;
+}
+
+// A mirrored tree's folders are made as their outputs come; a file named on its own keeps its
+// folder as it is. The one-line reason when the output's folder cannot be made.
+std::optional<QString> makeOutputFolder(const RenderOptions &options, int i)
+{
+    const QString folder = QFileInfo(options.images[i]).path();
+    if (!options.walkedFrom[i].isEmpty() && !QDir().mkpath(folder))
+        return QStringLiteral("The folder %1 could not be created.").arg(folder);
+    return std::nullopt;
+}
+
+// Writes the video of input i into the video folder, carrying its recipe; the seed is drawn here
+// when none is given so that the recipe can name it.
+InputOutcome renderVideoInput(const RenderOptions &options, int i, Recipe recipe)
+{
+    const QString &input = options.inputs[i];
+    if (recipe.sha256.isEmpty()) {
+        QString refusal;
+        const std::optional<QByteArray> sha256 = checkedSha256(options, input, &refusal);
+        if (!sha256)
+            return failed(refusal);
+        recipe.sha256 = *sha256;
+    }
+    recipe.seed = options.seed ? *options.seed : RandomSource::drawSeed();
+    if (const std::optional<QString> refusal = makeOutputFolder(options, i))
+        return failed(*refusal);
+    VideoWriter::Settings settings = videoSettings(options);
+    settings.seed = recipe.seed;
+    settings.comment = videoRecipe(recipe, options.fps, options.crf);
+    const VideoWriter::Result result = VideoWriter(settings).write(input, options.images[i]);
+    QStringList warnings;
+    if (!result.warning.isEmpty())
+        warnings << result.warning;
+    if (result.outcome != VideoWriter::Outcome::Written)
+        return {InputOutcome::Failed, {result.message}, warnings};
+    return {InputOutcome::Rendered, {}, warnings};
+}
+
 // Renders input i and writes its outputs, on any thread: everything it changes is its own.
 InputOutcome renderInput(const RenderOptions &options, int i)
 {
@@ -166,9 +220,14 @@ InputOutcome renderInput(const RenderOptions &options, int i)
         if (!sha256)
             return failed(refusal);
         recipe.sha256 = *sha256;
-        if (carriesRecipe(options.images[i], recipe, options.seed))
+        const bool kept = options.videoFolder.isEmpty()
+                              ? carriesRecipe(options.images[i], recipe, options.seed)
+                              : videoCarriesRecipe(options.images[i], recipe, options.fps, options.crf, options.seed);
+        if (kept)
             return {InputOutcome::Kept, {}, {}};
     }
+    if (!options.videoFolder.isEmpty())
+        return renderVideoInput(options, i, recipe);
 
     // With several inputs the batch draws one line for them all.
     ProgressLine progress(input, options.inputs.size() == 1 && !options.batch);
@@ -192,10 +251,8 @@ InputOutcome renderInput(const RenderOptions &options, int i)
     QStringList failures;
     const PictureView view{options.size, options.zoom, options.center, options.background, options.transparent};
     const QString &image = options.images[i];
-    // A mirrored tree's folders are made as their images come; a file named on its own keeps its folder as it is.
-    const QString folder = QFileInfo(image).path();
-    if (!options.walkedFrom[i].isEmpty() && !QDir().mkpath(folder))
-        return failed(QStringLiteral("The folder %1 could not be created.").arg(folder));
+    if (const std::optional<QString> refusal = makeOutputFolder(options, i))
+        return failed(*refusal);
     const ExportOutcome outcome = exportPicture(job.picture(), view, pictureFormatForPath(image)->format, image, recipe);
     if (outcome.status != ExportOutcome::Written)
         failures << (outcome.reason.isEmpty() ? cannotSave(image) : outcome.reason);
@@ -220,17 +277,7 @@ int renderVideo(const RenderOptions &options)
         return 1;
     }
     ProgressLine progress(input, true);
-    VideoWriter::Settings settings;
-    settings.algorithm = options.algorithm;
-    settings.chunkSize = options.chunkSize;
-    settings.seed = options.seed;
-    settings.size = options.size;
-    settings.fps = options.fps;
-    settings.crf = options.crf;
-    settings.zoom = options.zoom;
-    settings.center = options.center;
-    settings.background = options.background;
-    const VideoWriter writer(settings, [&progress](qint64 done, qint64 frames) {
+    const VideoWriter writer(videoSettings(options), [&progress](qint64 done, qint64 frames) {
         progress.update(done, frames, QStringLiteral("encoding"));
     });
     const VideoWriter::Result result = writer.write(input, options.videoPath);
@@ -257,6 +304,24 @@ int renderAll(const RenderOptions &options)
         return 1;
     }
     return runBatch(options, clashes, [&options](int i) { return renderInput(options, i); });
+}
+
+// The inputs of the run's shard on standard output, each ended by a NUL byte, as a file name
+// may hold a line feed.
+int listInputs(const RenderOptions &options)
+{
+    for (int i = 0; i < options.inputs.size(); ++i) {
+        const QString key = inputKey(options, i);
+        if (!inShard(key, options.shardIndex, options.shardCount))
+            continue;
+        const QByteArray name = QFile::encodeName(key);
+        std::fwrite(name.constData(), 1, static_cast<size_t>(name.size()), stdout);
+        std::fputc('\0', stdout);
+    }
+    std::fflush(stdout);
+    for (const QString &problem : options.walkProblems)
+        report(problem);
+    return options.walkProblems.isEmpty() ? 0 : 1;
 }
 
 // Qt's notes about the surroundings of a run without a screen (no runtime folder, no fonts
@@ -295,6 +360,8 @@ int main(int argc, char *argv[])
     case ParsedCommand::ListFormats:
         printTo(stdout, formatListing());
         return 0;
+    case ParsedCommand::ListInputs:
+        return listInputs(command.options);
     case ParsedCommand::UsageError:
         printTo(stderr, oneLine(command.text.chopped(1)) + QLatin1Char('\n'));
         return 2;

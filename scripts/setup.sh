@@ -54,6 +54,11 @@ packages=(
   # tests: the ffmpeg tool writes the MP3, FLAC, AAC, Opus, ... fixtures and the WAVs a user
   # converting by hand would get, which the renderer's decoding must match
   ffmpeg
+  # tests: the renderer on existing batch engines (tests/engines/): GNU parallel over SSH to a
+  # private sshd, and a single-node Slurm cluster authenticated by munge
+  parallel openssh-server openssh-client slurm-wlm slurmctld slurmd munge
+  # tests: GNU parallel copies files to and from the logins with rsync (--transferfile, --return)
+  rsync
 )
 
 missing=()

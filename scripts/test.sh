@@ -3,6 +3,8 @@
 # (tests/sound/with a private PulseAudio daemon and ALSA file PCMs):
 #   1. build/       the optimised build (the one scripts/run.sh starts), all tests
 #   2. build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer on), all tests
+#                   but those labelled "engines" (the renderer under GNU parallel and Slurm,
+#                   whose code the other tests cover)
 #   3. build-tsan/  ThreadSanitizer, the tests labelled "threaded"
 # then the fuzz targets for 30 s each (fuzz/run_fuzz.sh) when they exist.
 #   bash scripts/test.sh           all of the above
@@ -154,7 +156,7 @@ if [ $status -eq 0 ]; then
   ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:halt_on_error=1" \
     LSAN_OPTIONS="suppressions=$repo/tests/sanitizers/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    run_ctest build-asan
+    run_ctest build-asan -LE engines
   status=$?
   finish_stage "tests build-asan/" "$started" "$([ $status -eq 0 ] && echo ok || echo FAILED)"
 fi

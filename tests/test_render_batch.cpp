@@ -2,8 +2,10 @@
 // inputs at once giving the same pictures, status records, the summary, and runs stopped by a signal.
 
 #include "support/FfmpegTool.h"
+#include "output/VideoEncoder.h"
 #include "support/ProgramRun.h"
 #include "support/Unprivileged.h"
+#include "support/VideoProbe.h"
 #include "support/WavFixtures.h"
 
 #include <QDirIterator>
@@ -87,6 +89,12 @@ QStringList filesUnder(const QString &root)
     return files;
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QStringList lines(const QString &text)
 {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -95,6 +103,26 @@ QStringList lines(const QString &text)
 ProgramRun render(const QStringList &arguments, const QString &workingDirectory)
 {
     return runProgram(renderBinary, arguments, QProcessEnvironment(), workingDirectory);
+}
+
+// What --list-inputs prints, split at its NUL bytes; a line on standard error when the run fails.
+QStringList listedInputs(const QStringList &arguments, const QString &workingDirectory)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.start(renderBinary, QStringList{"--list-inputs"} + arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("--list-inputs failed: %s", process.readAllStandardError().constData());
+        return {};
+    }
+    const QByteArray out = process.readAllStandardOutput();
+    if (!out.isEmpty() && !out.endsWith('\0'))
+        qWarning("--list-inputs: the last input is not ended by a NUL byte");
+    QStringList inputs;
+    for (const QByteArray &input : out.split('\0'))
+        if (!input.isEmpty())
+            inputs << QFile::decodeName(input);
+    return inputs;
 }
 
 // The outcome of each input of a --status file, by input.
@@ -135,6 +163,14 @@ private slots:
     void shardsSplitTheRun();
     void signalStopsRun_data();
     void signalStopsRun();
+    void videoFolder_data();
+    void videoFolder();
+    void videosSameWhateverJobsAndShards();
+    void videoUpdate_data();
+    void videoUpdate();
+    void listInputs_data();
+    void listInputs();
+    void listedShardsAreRendered();
 
 private:
     QString freshFolder()
@@ -543,6 +579,222 @@ void TestRenderBatch::signalStopsRun()
     QCOMPARE(ended.count(QStringLiteral("kept")), records.size());
     QCOMPARE(ended.count(QStringLiteral("rendered")), tree.size() - records.size());
     QCOMPARE(filesUnder(work.filePath(QStringLiteral("out"))).size(), tree.size());
+}
+
+// Short videos: a handful of small frames each.
+const QStringList quickVideo{"-c", "1024", "--size", "32x24", "--fps", "4", "-a", "12", "--seed", "7"};
+
+void TestRenderBatch::videoFolder_data()
+{
+    QTest::addColumn<QStringList>("tree");       // under lib/
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QString>("videoFolder");    // --video
+    QTest::addColumn<QStringList>("videos");     // every file in the video folder afterwards
+    QTest::addColumn<int>("expectedExit");
+    QTest::addColumn<QStringList>("errorLines"); // before the summary line
+
+    QTest::newRow("a tree mirrored, one video per sound file")
+        << QStringList{"Artist/Album/03 Song.wav", "Artist/Album/cover.jpg=not sound", "Artist/01 Intro.flac", "top.wav"}
+        << QStringList{"lib"} << "videos/"
+        << QStringList{"Artist/01 Intro.mp4", "Artist/Album/03 Song.mp4", "top.mp4"} << 0 << QStringList();
+    QTest::newRow("an existing folder without a slash, and files named on their own")
+        << QStringList{"a.wav", "b.wav"} << QStringList{"lib/a.wav", "lib/b.wav"} << "existing"
+        << QStringList{"a.mp4", "b.mp4"} << 0 << QStringList();
+    QTest::newRow("two inputs, one video: both fail, the rest is rendered")
+        << QStringList{"A/01 Song.wav", "A/01 Song.wave", "A/02 Other.wav"} << QStringList{"lib"} << "videos/"
+        << QStringList{"A/02 Other.mp4"} << 1
+        << QStringList{
+               "The file lib/A/01 Song.wav would give the same output videos/A/01 Song.mp4 as lib/A/01 Song.wave.",
+               "The file lib/A/01 Song.wave would give the same output videos/A/01 Song.mp4 as lib/A/01 Song.wav."};
+    QTest::newRow("a file that is no sound fails alone")
+        << QStringList{"bad.wav=RIFF and nothing", "good.wav"} << QStringList{"lib/bad.wav", "lib/good.wav"}
+        << "videos/" << QStringList{"good.mp4"} << 1 << QStringList{"The file lib/bad.wav could not be loaded."};
+}
+
+// --video FOLDER/ gives each input a whole video with its sound under the folder, mirrored and
+// checked for clashes as images are, each carrying the recipe that made it.
+void TestRenderBatch::videoFolder()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, videoFolder);
+    QFETCH(QStringList, videos);
+    QFETCH(int, expectedExit);
+    QFETCH(QStringList, errorLines);
+
+    const QDir work(freshFolder());
+    QVERIFY(makeTree(work.filePath(QStringLiteral("lib")), tree));
+    QVERIFY(work.mkpath(QStringLiteral("existing")));
+    const ProgramRun run = render(quickVideo + QStringList{"-j", "2", "--video", videoFolder} + inputs, work.path());
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    QCOMPARE(run.exitCode, expectedExit);
+    QStringList err = lines(run.err);
+    QVERIFY2(!err.isEmpty() && err.takeLast().contains(QLatin1String(" failed, in ")), qPrintable(run.err));
+    err.sort();
+    QCOMPARE(err.size(), errorLines.size());
+    for (int i = 0; i < err.size(); ++i) // a refusal's reason after the colon depends on the decoder
+        QVERIFY2(err[i].startsWith(errorLines[i].chopped(1)), qPrintable(err[i]));
+
+    const QDir out(work.filePath(videoFolder));
+    QCOMPARE(filesUnder(out.path()), videos);
+    for (const QString &video : videos) {
+        const std::optional<VideoProbe> probe = probeVideo(out.filePath(video), false);
+        QVERIFY2(probe && probe->videoStreams == 1 && probe->audioStreams == 1, qPrintable(video));
+        QCOMPARE(probe->size, QSize(32, 24));
+        const QJsonObject recipe =
+            QJsonDocument::fromJson(VideoEncoder::readComment(out.filePath(video)).value_or(QByteArray())).object();
+        QCOMPARE(recipe.value(QStringLiteral("fps")).toInt(), 4);
+        QCOMPARE(recipe.value(QStringLiteral("seed")).toString(), QStringLiteral("7"));
+        QCOMPARE(QFileInfo(recipe.value(QStringLiteral("source")).toString()).completeBaseName(),
+                 QFileInfo(video).completeBaseName());
+    }
+}
+
+// With a fixed seed every video is the same file whatever -j, and the shards of a run give the
+// whole run's videos between them.
+void TestRenderBatch::videosSameWhateverJobsAndShards()
+{
+    const QDir work(freshFolder());
+    QStringList tree;
+    for (int i = 0; i < 5; ++i)
+        tree << QStringLiteral("lib/%1/t%2.wav").arg(i % 2).arg(i);
+    QVERIFY(makeTree(work.path(), tree));
+    ProgramRun run = render(quickVideo + QStringList{"-j", "1", "--video", "one/", "lib"}, work.path());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    run = render(quickVideo + QStringList{"-j", "3", "--video", "three/", "lib"}, work.path());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    for (const QString &shard : {QStringLiteral("0/2"), QStringLiteral("1/2")}) {
+        run = render(quickVideo + QStringList{"--shard", shard, "--video", "shards/", "lib"}, work.path());
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    }
+    const QStringList videos = filesUnder(work.filePath(QStringLiteral("one")));
+    QCOMPARE(videos.size(), tree.size());
+    for (const QString &other : {QStringLiteral("three"), QStringLiteral("shards")}) {
+        QCOMPARE(filesUnder(work.filePath(other)), videos);
+        for (const QString &video : videos)
+            QVERIFY2(readFile(work.filePath(QStringLiteral("one/") + video)) ==
+                         readFile(work.filePath(other + QLatin1Char('/') + video)),
+                     qPrintable(other + QLatin1Char('/') + video));
+    }
+}
+
+void TestRenderBatch::videoUpdate_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("arguments"); // of the second run, besides --video out/ --update lib
+    QTest::addColumn<QStringList>("rendered");  // inputs rendered again; the others are kept
+
+    const QStringList all{"lib/a/x.wav", "lib/z.wav"};
+    QStringList otherFps = quickVideo;
+    otherFps.replace(otherFps.indexOf(QStringLiteral("4")), QStringLiteral("5"));
+    QStringList anySeed = quickVideo;
+    anySeed.removeAt(anySeed.indexOf(QStringLiteral("--seed")) + 1);
+    anySeed.removeOne(QStringLiteral("--seed"));
+
+    QTest::newRow("nothing changed") << "" << quickVideo << QStringList();
+    QTest::newRow("no seed given: the one in the video stands") << "" << anySeed << QStringList();
+    QTest::newRow("an input's sound changed") << "sound" << quickVideo << QStringList{"lib/z.wav"};
+    QTest::newRow("a video removed") << "removed" << quickVideo << QStringList{"lib/z.wav"};
+    QTest::newRow("a video without a recipe") << "plain" << quickVideo << QStringList{"lib/z.wav"};
+    QTest::newRow("another frame rate") << "" << otherFps << all;
+    QTest::newRow("another quality") << "" << quickVideo + QStringList{"--crf", "30"} << all;
+}
+
+// --update keeps a video that carries this very render's recipe, frame rate and quality.
+void TestRenderBatch::videoUpdate()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, rendered);
+
+    const QDir work(freshFolder());
+    QVERIFY(makeTree(work.path(), {"lib/a/x.wav", "lib/z.wav"}));
+    ProgramRun run = render(quickVideo + QStringList{"--video", "out/", "lib"}, work.path());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    const QString video = work.filePath(QStringLiteral("out/z.mp4"));
+    if (change == QLatin1String("sound"))
+        QVERIFY(writeFile(work.filePath(QStringLiteral("lib/z.wav")), toneWav(3)));
+    else if (change == QLatin1String("removed"))
+        QVERIFY(QFile::remove(video));
+    else if (change == QLatin1String("plain"))
+        QVERIFY(ffmpegConvert(work.filePath(QStringLiteral("lib/z.wav")), {}, work.filePath(QStringLiteral("plain.mp4"))).isEmpty() &&
+                QFile::remove(video) && QFile::rename(work.filePath(QStringLiteral("plain.mp4")), video));
+
+    run = render(arguments + QStringList{"--update", "--status", "status.jsonl", "--video", "out/", "lib"}, work.path());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    const QMap<QString, QString> ended = outcomes(work.filePath(QStringLiteral("status.jsonl")));
+    QCOMPARE(ended.size(), 2);
+    QStringList renderedAgain;
+    for (auto it = ended.begin(); it != ended.end(); ++it)
+        if (it.value() == QLatin1String("rendered"))
+            renderedAgain << it.key();
+        else
+            QCOMPARE(it.value(), QStringLiteral("kept"));
+    QCOMPARE(renderedAgain, rendered);
+}
+
+void TestRenderBatch::listInputs_data()
+{
+    QTest::addColumn<QStringList>("tree");      // under lib/
+    QTest::addColumn<QStringList>("arguments"); // besides --list-inputs
+    QTest::addColumn<QStringList>("listed");
+
+    QTest::newRow("paths below the folder, other files passed over")
+        << QStringList{"A/B/03 Song.wav", "A/cover.jpg=not sound", "A/01 Intro.flac", "top.wav"} << QStringList{"lib"}
+        << QStringList{"A/01 Intro.flac", "A/B/03 Song.wav", "top.wav"};
+    QTest::newRow("the current folder")
+        << QStringList{"A/x.wav", "y.wav"} << QStringList{"-o", "ignored", "."} << QStringList{"A/x.wav", "y.wav"};
+    QTest::newRow("a file named on its own as given")
+        << QStringList{"A/x.wav", "y.wav"} << QStringList{"lib/A", "lib/y.wav"} << QStringList{"x.wav", "lib/y.wav"};
+    QTest::newRow("names with line feeds and quotes kept whole")
+        << QStringList{"A/two\nlines.wav", "A/it's \"$x\".wav"} << QStringList{"lib"}
+        << QStringList{"A/it's \"$x\".wav", "A/two\nlines.wav"};
+    QTest::newRow("every shard of one") << QStringList{"x.wav"} << QStringList{"--shard", "0/1", "lib"}
+                                        << QStringList{"x.wav"};
+}
+
+// --list-inputs prints the inputs a run would render, each ended by a NUL byte, and renders nothing.
+void TestRenderBatch::listInputs()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, listed);
+
+    const QDir work(freshFolder());
+    QVERIFY(makeTree(work.filePath(QStringLiteral("lib")), tree));
+    const QString folder = arguments.contains(QStringLiteral(".")) ? work.filePath(QStringLiteral("lib")) : work.path();
+    QCOMPARE(listedInputs(arguments, folder), listed);
+    QCOMPARE(filesUnder(folder).filter(QStringLiteral(".png")), QStringList());
+}
+
+// The inputs listed for each shard are the ones that shard renders, and the shards list every input once.
+void TestRenderBatch::listedShardsAreRendered()
+{
+    const QDir work(freshFolder());
+    QStringList tree;
+    for (int i = 0; i < 7; ++i)
+        tree << QStringLiteral("lib/%1/t%2.wav").arg(i % 2).arg(i);
+    QVERIFY(makeTree(work.path(), tree));
+    QStringList everyListed;
+    for (int i = 0; i < 3; ++i) {
+        const QString shard = QStringLiteral("%1/3").arg(i);
+        QStringList listed = listedInputs({"--shard", shard, "lib"}, work.path());
+        const QString status = work.filePath(QStringLiteral("status%1.jsonl").arg(i));
+        const ProgramRun run = render(quick + QStringList{"--shard", shard, "--status", status, "-o", "out", "lib"}, work.path());
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+        QStringList rendered = outcomes(status).keys();
+        for (QString &input : rendered)
+            input.remove(0, 4); // "lib/"
+        listed.sort();
+        QCOMPARE(listed, rendered);
+        everyListed << listed;
+    }
+    everyListed.sort();
+    QStringList whole = tree;
+    for (QString &input : whole)
+        input.remove(0, 4);
+    whole.sort();
+    QCOMPARE(everyListed, whole);
 }
 
 QTEST_GUILESS_MAIN(TestRenderBatch)
