@@ -13,6 +13,7 @@
 #include "sound/WavWriter.h"
 #include "video/VideoEncoder.h"
 #include "video/VideoWriter.h"
+#include "video/YuvFrame.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -106,8 +107,10 @@ bool encodeStill(const QImage &still, const QString &wav, const QString &out)
         return false;
     const qint64 frames = VideoWriter::frameCount(reader.frameCount(), rate, fps);
     qint64 fed = 0;
+    YuvFrame frame(size);
     for (qint64 k = 0; k < frames; ++k) {
-        if (!encoder.addFrame(still))
+        // Converted each time, as the writer converts every frame it paints.
+        if (!frame.convertFrom(still) || !encoder.addFrame(frame))
             return false;
         const qint64 due = k + 1 == frames ? reader.frameCount() : (k + 1) * rate / fps;
         const QByteArray block = reader.readFrames(due - fed);
