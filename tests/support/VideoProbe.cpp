@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -116,6 +117,9 @@ std::optional<VideoProbe> probeVideo(const QString &path, bool decode)
             probe.videoCodec = QString::fromLatin1(avcodec_get_name(p->codec_id));
             probe.size = QSize(p->width, p->height);
             probe.fps = av_q2d(stream->avg_frame_rate);
+            probe.colourMatrix = QString::fromLatin1(av_color_space_name(p->color_space));
+            probe.colourRange = QString::fromLatin1(av_color_range_name(p->color_range));
+            probe.colourPrimaries = QString::fromLatin1(av_color_primaries_name(p->color_primaries));
         } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
             ++probe.audioStreams;
             audioIndex = static_cast<int>(i);
