@@ -7,6 +7,7 @@
 #include "canvas/RenderList.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/FftAnalyser.h"
+#include "support/FileFaults.h"
 #include "support/ProgramRun.h"
 #include "support/VideoProbe.h"
 #include "support/WavFixtures.h"
@@ -122,6 +123,8 @@ private slots:
     void pipelinedFramesEqualOneThreadPainting();
     void cancelLeavesFormerFile_data();
     void cancelLeavesFormerFile();
+    void fullDiskEndsBothThreads_data();
+    void fullDiskEndsBothThreads();
     void commandFailures_data();
     void commandFailures();
 };
@@ -397,6 +400,49 @@ void TestVideoWriter::cancelLeavesFormerFile()
     const VideoWriter::Result result = writer.write(wav, video, &cancel);
     QVERIFY(result.outcome == VideoWriter::Outcome::Cancelled);
     QCOMPARE(lastDone, cancelAfter);
+    QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("video.mp4")});
+    QFile file(video);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("what was there before"));
+}
+
+void TestVideoWriter::fullDiskEndsBothThreads_data()
+{
+    QTest::addColumn<qint64>("room"); // bytes a file may grow to
+
+    // The whole video takes about 240 kB, written 64 kB at a time as it goes.
+    QTest::newRow("no room for the header") << qint64(0);
+    QTest::newRow("full after a third") << qint64(80000);
+    QTest::newRow("full after two thirds") << qint64(160000);
+}
+
+// A write that fails while frames are painted and encoded ends the whole export with the one line
+// for it: the painting thread stops and is joined, and the former file stays.
+void TestVideoWriter::fullDiskEndsBothThreads()
+{
+    QFETCH(qint64, room);
+    const QString folder = dir.filePath(QStringLiteral("full-%1").arg(room));
+    QVERIFY(QDir().mkpath(folder));
+    const QString wav = dir.filePath(QStringLiteral("full.wav"));
+    if (!QFile::exists(wav))
+        QVERIFY(writeWav(wav, toneFixture(4.0, 16, 2, 44100)));
+    const QString video = QDir(folder).filePath(QStringLiteral("video.mp4"));
+    QVERIFY(writeFile(video, "what was there before"));
+
+    VideoWriter::Settings settings;
+    settings.algorithm = 8;
+    settings.chunkSize = 1024;
+    settings.size = QSize(320, 240);
+    settings.crf = 0; // large frames, so the limit is met while frames are still painted
+    qint64 lastDone = 0;
+    VideoWriter::Result result;
+    {
+        const FileSizeLimit full(room);
+        result = VideoWriter(settings, [&](qint64 done, qint64) { lastDone = done; }).write(wav, video);
+    }
+    QVERIFY(result.outcome == VideoWriter::Outcome::Failed);
+    QCOMPARE(result.message, QStringLiteral("The file %1 could not be saved.").arg(video));
+    QVERIFY2(lastDone < 120, qPrintable(QStringLiteral("%1 frames written").arg(lastDone)));
     QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("video.mp4")});
     QFile file(video);
     QVERIFY(file.open(QIODevice::ReadOnly));
