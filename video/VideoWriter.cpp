@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -142,9 +143,13 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
         }
 
         // Frame k+1 is painted and converted on a thread of its own while this one encodes frame k.
-        std::thread painting([&] {
-            paintingFailure = paintFrames(picture, handoff, cancel, noMemory);
-        });
+        std::thread painting;
+        try {
+            painting = std::thread([&] { paintingFailure = paintFrames(picture, handoff, cancel, noMemory); });
+        } catch (const std::system_error &) {
+            failure = noMemory; // the system had no room for another thread
+            return false;
+        }
         // However this ends (done, cancelled, failed, thrown), the painter stops and is joined
         // before the encoder and the file go.
         const auto stopPainting = qScopeGuard([&] {
