@@ -1,13 +1,19 @@
 // The cost of painting a video of the growing picture next to the cost of encoding it: a long
 // Illuminate Snake at chunk size 1024 written as a 1280x720, 30 fps MP4 by the video writer,
 // against the same number of frames of one still image (the finished picture) with the same sound
-// through the same encoder and settings, measured in the same run. Also each one's peak memory.
-// Usage: bench_video [minutes] [rounds]   (defaults 10 and 1; rounds alternate still and growing)
+// through the same encoder and settings, and against the ffmpeg tool encoding that picture, saved
+// as a PNG, as a still video with the same sound and encoder settings; measured in the same run.
+// Also each one's peak memory.
+// Usage: bench_video [minutes] [rounds]   (defaults 10 and 1; rounds alternate the three)
 
+#include "BenchSupport.h"
 #include "brush/PaintBrush.h"
 #include "model/RenderList.h"
 #include "output/VideoEncoder.h"
+#include "output/VideoEncoder.h"
 #include "output/VideoWriter.h"
+#include "output/VideoWriter.h"
+#include "output/YuvFrame.h"
 #include "painting/PicturePainter.h"
 #include "runs/ChunkDrawing.h"
 #include "runs/FileRun.h"
@@ -101,13 +107,15 @@ bool encodeStill(const QImage &still, const QString &wav, const QString &out)
     if (!reader.open(wav) || !file.open(QIODevice::WriteOnly))
         return false;
     VideoEncoder encoder;
-    if (encoder.open(file, VideoEncoder::Container::Mp4, {size, fps, 23},
+    if (encoder.open(file, VideoEncoder::Container::Mp4, {size, fps, 23, {}},
                      {reader.channels(), reader.sampleWidth(), reader.sampleRate()}))
         return false;
     const qint64 frames = VideoWriter::frameCount(reader.frameCount(), rate, fps);
     qint64 fed = 0;
+    YuvFrame frame(size);
     for (qint64 k = 0; k < frames; ++k) {
-        if (!encoder.addFrame(still))
+        // Converted each time, as the writer converts every frame it paints.
+        if (!frame.convertFrom(still) || !encoder.addFrame(frame))
             return false;
         const qint64 due = k + 1 == frames ? reader.frameCount() : (k + 1) * rate / fps;
         const QByteArray block = reader.readFrames(due - fed);
@@ -118,13 +126,47 @@ bool encodeStill(const QImage &still, const QString &wav, const QString &out)
     return encoder.finish();
 }
 
-// Processor time of the whole process (every thread, the encoders' included), in seconds. On a
-// shared machine it changes far less with the load than the wall time does.
+// The ffmpeg tool's still video of the same picture, length, sound and encoder settings (the colour
+// tags the writer sets included), as someone would make it by hand. The picture is decoded once and
+// repeated by the loop filter (`-loop 1` on the input would decode the PNG again for every frame).
+bool encodeStillWithTool(const QString &png, const QString &wav, double seconds, const QString &out)
+{
+    const QStringList arguments{
+        QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+        QStringLiteral("-y"), QStringLiteral("-i"), png, QStringLiteral("-i"), wav, QStringLiteral("-filter:v"),
+        QStringLiteral("loop=loop=-1:size=1,setpts=N/%1/TB").arg(fps), QStringLiteral("-r"), QString::number(fps),
+        QStringLiteral("-t"), QString::number(seconds, 'f', 6), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+        QStringLiteral("veryfast"), QStringLiteral("-crf"), QStringLiteral("23"), QStringLiteral("-pix_fmt"),
+        QStringLiteral("yuv420p"), QStringLiteral("-colorspace"), QStringLiteral("smpte170m"),
+        QStringLiteral("-color_range"), QStringLiteral("tv"), QStringLiteral("-color_primaries"),
+        QStringLiteral("bt709"), QStringLiteral("-color_trc"), QStringLiteral("iec61966-2-1"), QStringLiteral("-c:a"),
+        QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"), out};
+    return BenchTiming::timedRun(QStringLiteral("ffmpeg"), arguments) >= 0;
+}
+
+double seconds(const timeval &time)
+{
+    return time.tv_sec + time.tv_usec / 1e6;
+}
+
+// Processor time of the whole process (every thread, the encoders' included) and of its ended
+// children (the ffmpeg tool), in seconds. On a shared machine it changes far less with the load
+// than the wall time does.
 double processorSeconds()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    rusage self{};
+    rusage children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
+// The peak resident size of the largest child so far, in MB.
+double childPeakMemoryMb()
+{
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    return children.ru_maxrss / 1024.0;
 }
 
 struct Cost {
@@ -133,7 +175,8 @@ struct Cost {
     double peakMb = 0;
 };
 
-void measure(const std::function<bool()> &work, Cost &cost, bool &ok)
+// With `child`, the work runs a program, whose peak memory is the one to read.
+void measure(const std::function<bool()> &work, Cost &cost, bool &ok, bool child = false)
 {
     resetPeakMemory();
     const double processorStart = processorSeconds();
@@ -141,7 +184,7 @@ void measure(const std::function<bool()> &work, Cost &cost, bool &ok)
     ok = work() && ok;
     cost.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cost.processor += processorSeconds() - processorStart;
-    cost.peakMb = std::max(cost.peakMb, peakMemoryMb());
+    cost.peakMb = std::max(cost.peakMb, child ? childPeakMemoryMb() : peakMemoryMb());
 }
 
 } // namespace
@@ -161,6 +204,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QImage stillImage = finishedPicture(wav);
+    const QString png = dir.filePath(QStringLiteral("still.png"));
+    if (!stillImage.save(png)) {
+        std::fprintf(stderr, "bench_video: could not write %s\n", qPrintable(png));
+        return 1;
+    }
     const qint64 frames = VideoWriter::frameCount(static_cast<qint64>(minutes) * 60 * rate, rate, fps);
     std::printf("%d min Illuminate Snake at %d, %dx%d, %d fps: %lld frames, sound file %.0f MB\n", minutes, chunkSize,
                 size.width(), size.height(), fps, static_cast<long long>(frames),
@@ -175,9 +223,12 @@ int main(int argc, char *argv[])
 
     bool ok = true;
     Cost still;
+    Cost tool;
     Cost growing;
     for (int round = 0; round < rounds; ++round) {
         measure([&] { return encodeStill(stillImage, wav, dir.filePath(QStringLiteral("still.mp4"))); }, still, ok);
+        measure([&] { return encodeStillWithTool(png, wav, minutes * 60.0, dir.filePath(QStringLiteral("tool.mp4"))); }, tool,
+                ok, true);
         measure([&] {
             return writer.write(wav, dir.filePath(QStringLiteral("growing.mp4"))).outcome ==
                    VideoWriter::Outcome::Written;
@@ -187,10 +238,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_video: a video could not be written\n");
         return 1;
     }
-    for (const auto &[name, cost] : {std::pair{"still image, encoded    ", still}, std::pair{"growing picture, written", growing}})
+    for (const auto &[name, cost] : {std::pair{"still image, encoded    ", still}, std::pair{"still image, ffmpeg tool", tool},
+                                     std::pair{"growing picture, written", growing}})
         std::printf("%s  wall %7.1f s (%4.0f frames/s)  processor %7.1f s  peak memory %.0f MB\n", name,
                     cost.wall / rounds, frames * rounds / cost.wall, cost.processor / rounds, cost.peakMb);
-    std::printf("ratio growing / still     wall %.2f, processor %.2f  (target 1.3 or less)\n",
+    std::printf("ratio growing / still     wall %.2f, processor %.2f  (target: processor 1.1 or less)\n",
                 growing.wall / still.wall, growing.processor / still.processor);
+    std::printf("ratio growing / ffmpeg    wall %.2f, processor %.2f  (target: wall 0.55 or less)\n",
+                growing.wall / tool.wall, growing.processor / tool.processor);
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "output/VideoEncoder.h"
 
+#include "output/YuvFrame.h"
 #include "sound/FfmpegHandles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QImage>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,15 +21,11 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
 
-// Owners of the handles only the encoder uses; the shared ones are in sound/FfmpegHandles.h.
-struct SwsFree {
-    void operator()(SwsContext *p) const { sws_freeContext(p); }
-};
+// The owner of the handle only the encoder uses; the shared ones are in sound/FfmpegHandles.h.
 struct FifoFree {
     void operator()(AVAudioFifo *p) const { av_audio_fifo_free(p); }
 };
@@ -128,9 +124,7 @@ struct VideoEncoder::Codecs {
     AVStream *videoStream = nullptr;
     AVStream *audioStream = nullptr;
     std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
-    std::unique_ptr<AVFrame, FrameFree> picture;
     std::unique_ptr<AVFrame, FrameFree> sound;
-    std::unique_ptr<SwsContext, SwsFree> scaler;
     std::unique_ptr<SwrContext, SwrFree> resampler;
     std::unique_ptr<AVAudioFifo, FifoFree> fifo;
     Sound input;
@@ -258,7 +252,7 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     const bool globalHeader = format->oformat->flags & AVFMT_GLOBALHEADER;
     const QString failedSetup = QStringLiteral("The %1 encoder could not be set up.");
 
-    // Picture: 4:2:0 from the canvas's 32-bit pixels.
+    // Picture: 4:2:0, tagged with the colours YuvFrame converts to.
     c.video.reset(avcodec_alloc_context3(videoCodec));
     AVCodecContext *v = c.video.get();
     v->width = picture.size.width();
@@ -267,6 +261,7 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     v->framerate = AVRational{picture.fps, 1};
     v->pix_fmt = AV_PIX_FMT_YUV420P;
     v->thread_count = 0;
+    YuvFrame::tagEncoder(*v);
     if (globalHeader)
         v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set_int(v->priv_data, "crf", picture.crf, 0);
@@ -289,17 +284,6 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
         return failedSetup.arg(videoLabel);
     c.videoStream->time_base = v->time_base;
     c.videoStream->avg_frame_rate = v->framerate;
-
-    c.picture.reset(av_frame_alloc());
-    c.picture->format = v->pix_fmt;
-    c.picture->width = v->width;
-    c.picture->height = v->height;
-    if (c.noted(av_frame_get_buffer(c.picture.get(), 0)) < 0)
-        return failedSetup.arg(videoLabel);
-    c.scaler.reset(sws_getContext(v->width, v->height, AV_PIX_FMT_RGB32, v->width, v->height, AV_PIX_FMT_YUV420P,
-                                  SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!c.scaler)
-        return failedSetup.arg(videoLabel);
 
     // Sound: the file's own samples, converted and resampled only as far as the encoder needs.
     c.audio.reset(avcodec_alloc_context3(audioCodec));
@@ -360,18 +344,13 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     return std::nullopt;
 }
 
-bool VideoEncoder::addFrame(const QImage &image)
+bool VideoEncoder::addFrame(YuvFrame &frame)
 {
     Codecs &c = *codecs;
-    if (image.size() != QSize(c.video->width, c.video->height) || image.format() != QImage::Format_ARGB32_Premultiplied)
+    if (frame.isNull() || frame.size() != QSize(c.video->width, c.video->height))
         return false;
-    if (c.noted(av_frame_make_writable(c.picture.get())) < 0)
-        return false;
-    const uint8_t *source[] = {image.constBits()};
-    const int stride[] = {static_cast<int>(image.bytesPerLine())};
-    sws_scale(c.scaler.get(), source, stride, 0, image.height(), c.picture->data, c.picture->linesize);
-    c.picture->pts = c.videoPts++;
-    return c.encode(c.video.get(), c.videoStream, c.picture.get());
+    frame.frame()->pts = c.videoPts++;
+    return c.encode(c.video.get(), c.videoStream, frame.frame());
 }
 
 bool VideoEncoder::addSound(const char *frames, qint64 count)

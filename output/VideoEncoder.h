@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-class QImage;
 class QIODevice;
+class YuvFrame;
 
 // Encodes picture frames and sound into one video file through FFmpeg's libraries, in memory: the
 // container goes straight to a QIODevice (random access, for the muxers that go back to fill in
@@ -54,9 +54,9 @@ public:
     std::optional<QString> open(QIODevice &device, Container container, const Picture &picture,
                                 const Sound &sound);
 
-    // One frame: an image of the picture's size, ARGB32 premultiplied (alpha is dropped, so what
-    // is not opaque darkens toward black). False when encoding or writing failed.
-    bool addFrame(const QImage &image);
+    // The next frame, of the picture's size. The encoder may keep a reference to its planes
+    // (YuvFrame::convertFrom leaves them alone then). False when encoding or writing failed.
+    bool addFrame(YuvFrame &frame);
     // `count` frames of sound as stored (count × channels × sampleWidth bytes, interleaved).
     bool addSound(const char *frames, qint64 count);
     // Flushes the encoders and writes the container's trailer. False when that failed.

@@ -2,27 +2,52 @@
 
 #include "base/SafeFile.h"
 #include "brush/AlgorithmCatalogue.h"
-#include "brush/PaintBrush.h"
-#include "model/RenderList.h"
+#include "output/FrameHandoff.h"
+#include "output/GrowingPicture.h"
 #include "output/VideoEncoder.h"
-#include "painting/PicturePainter.h"
-#include "runs/ChunkDrawing.h"
+#include "output/YuvFrame.h"
 #include "sound/SoundSource.h"
 
-#include <QImage>
 #include <QIODevice>
-#include <QPainter>
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <memory>
-#include <vector>
+#include <new>
+#include <system_error>
+#include <thread>
 
 namespace {
 
 bool cancelled(const std::atomic<bool> *cancel)
 {
     return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// The painting thread: paints every frame of `picture` in order and converts each into an empty
+// slot of `handoff`. Stopping before the last frame (a cancel, a failure, the encoder's close), it
+// closes the handoff, so the encoder stops too. Nothing, or the one-line reason it failed.
+QString paintFrames(GrowingPicture &picture, FrameHandoff &handoff, const std::atomic<bool> *cancel,
+                    const QString &noMemory)
+{
+    QString failure;
+    try {
+        for (qint64 k = 0; k < picture.frameCount(); ++k) {
+            YuvFrame *slot = cancelled(cancel) ? nullptr : handoff.takeEmpty();
+            if (!slot)
+                break;
+            if (!slot->convertFrom(picture.paintFrame(k))) {
+                failure = noMemory;
+                break;
+            }
+            handoff.submit(slot);
+            if (k + 1 == picture.frameCount())
+                return {};
+        }
+    } catch (const std::bad_alloc &) {
+        failure = noMemory;
+    }
+    handoff.close();
+    return failure;
 }
 
 } // namespace
@@ -78,9 +103,9 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
     SoundFrames reader;
     if (!reader.open(soundPath))
         return failed(QStringLiteral("The file %1 could not be loaded: %2.").arg(soundPath, reader.errorString()));
-    auto freqlist = std::make_shared<FrequencyList>();
-    std::vector<double> chunkLevels;
-    const SoundAnalysis analysis = analyseSoundFile(soundPath, settings.chunkSize, *freqlist, chunkLevels, cancel);
+    const int rate = reader.sampleRate();
+    GrowingPicture picture(settings, rate);
+    const SoundAnalysis analysis = picture.analyse(soundPath, cancel);
     switch (analysis.outcome) {
     case AnalysisOutcome::Done: break;
     case AnalysisOutcome::Abandoned: return Result{Outcome::Cancelled, {}, {}};
@@ -88,28 +113,21 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
     }
     const QString warning = analysis.damagedAt ? damageWarning(soundPath, *analysis.damagedAt) : QString();
 
-    RenderList rl;
-    PaintBrush paintbrush(rl);
-    if (algorithm->reset)
-        (paintbrush.*(algorithm->reset))();
-    if (settings.seed)
-        paintbrush.seedRandom(*settings.seed);
-    const ChunkSink sink = drawingWith(paintbrush, settings.algorithm);
-    sink.begin(freqlist);
-
     const QString noMemory = QStringLiteral("There is not enough memory to encode a video of %1x%2 pixels.")
                                  .arg(size.width())
                                  .arg(size.height());
-    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
-    if (canvas.isNull())
+    if (!picture.allocate())
+        return failed(noMemory);
+    // One slot being painted, one waiting, one being encoded.
+    FrameHandoff handoff(size, 3);
+    if (!handoff.allocated())
         return failed(noMemory);
 
-    const int rate = reader.sampleRate();
     const qint64 soundFrames = analysis.frames;
-    const qint64 chunks = static_cast<qint64>(freqlist->size());
-    const qint64 frames = frameCount(soundFrames, rate, settings.fps);
+    const qint64 frames = picture.frameCount();
 
     QString failure; // set when the reason is more than the file not being written
+    QString paintingFailure; // written by the painting thread, read once it has been joined
     const bool written = writeSafely(videoPath, [&](QIODevice &device) {
         VideoEncoder encoder;
         // Whatever fails, a want of memory is what the user needs to hear of.
@@ -124,28 +142,34 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
             return false;
         }
 
-        // One painter through the whole video, as one pass keeps one painter through its records.
-        QPainter qp(&canvas);
-        PicturePainter painter(size.width(), size.height(), settings.zoom, settings.center);
-        painter.paintBackground(qp, settings.background);
-        qint64 drawn = 0;
+        // Frame k+1 is painted and converted on a thread of its own while this one encodes frame k.
+        std::thread painting;
+        try {
+            painting = std::thread([&] { paintingFailure = paintFrames(picture, handoff, cancel, noMemory); });
+        } catch (const std::system_error &) {
+            failure = noMemory; // the system had no room for another thread
+            return false;
+        }
+        // However this ends (done, cancelled, failed, thrown), the painter stops and is joined
+        // before the encoder and the file go.
+        const auto stopPainting = qScopeGuard([&] {
+            handoff.close();
+            painting.join();
+        });
         qint64 soundFed = 0;
         for (qint64 k = 0; k < frames; ++k) {
             if (cancelled(cancel))
                 return false;
-            const bool last = k + 1 == frames;
-            const qint64 due = last ? chunks : std::min(chunks, chunksBefore(k, settings.chunkSize, rate, settings.fps));
-            for (; drawn < due; ++drawn)
-                sink.draw((*freqlist)[static_cast<size_t>(drawn)], static_cast<int>(drawn),
-                                chunkLevels[static_cast<size_t>(drawn)]);
-            const RenderList::View records = rl.view();
-            painter.paintRecords(qp, records, 0, records.length());
-            rl.clear();
-            painter.paintBorder(qp);
-            if (!encoder.addFrame(canvas))
+            YuvFrame *frame = handoff.takeFilled();
+            if (!frame)
+                return false; // the painter stopped: cancelled, or failed with its reason
+            const bool added = encoder.addFrame(*frame);
+            handoff.giveBack(frame);
+            if (!added)
                 return false;
 
             // The sound up to the end of this frame's time goes in beside it.
+            const bool last = k + 1 == frames;
             const qint64 soundDue = last ? soundFrames : std::min(soundFrames, (k + 1) * rate / settings.fps);
             if (soundDue > soundFed) {
                 const QByteArray block = reader.readFrames(soundDue - soundFed);
@@ -167,5 +191,7 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
         return Result{Outcome::Written, {}, warning};
     if (cancelled(cancel))
         return Result{Outcome::Cancelled, {}, {}};
+    if (!paintingFailure.isEmpty())
+        return failed(paintingFailure);
     return failed(failure.isEmpty() ? cannotSave : failure);
 }

@@ -18,10 +18,12 @@
 // k / fps. Frame 0 is background and border only; the last frame shows every chunk, the same
 // picture a full paint pass gives at that size and view. The video lasts as long as the sound,
 // which is the file's own samples (or, for a compressed file, its decoded samples).
-// Each frame paints only the records drawn since the frame before onto one image, and the records
-// are let go once painted, so memory stays bounded whatever the file's length (the analysis keeps
-// one entry and one level per chunk).
-// Used on one thread, which also runs the progress callback; `cancel` may be set from any thread.
+// The frames are painted incrementally (see GrowingPicture), so memory stays bounded whatever the
+// file's length.
+// Threads: write() paints and converts frame k+1 on a thread of its own while the calling thread
+// encodes frame k with its sound; three converted frames at most exist at a time. The calling
+// thread also runs the progress callback; `cancel` may be set from any thread. write() stops and
+// joins the painting thread before it returns, whatever the outcome.
 class VideoWriter {
 public:
     struct Settings {

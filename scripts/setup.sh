@@ -33,6 +33,9 @@ packages=(
   zlib1g-dev
   # video export: FFmpeg's libraries (Debian's carry libx264, libvpx and libopus)
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  # video export: the canvas's 32-bit pixels to 4:2:0 with SIMD (libswscale's path from Qt's ARGB
+  # is scalar; libyuv's gives the same BT.601 limited-range colours many times faster)
+  libyuv-dev
   # build: SHA-256 of the inputs for recipes (libcrypto, which uses the CPU's SHA instructions)
   libssl-dev
   # run: a virtual X server when there is no display, and a font for the widgets

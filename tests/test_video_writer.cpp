@@ -1,13 +1,18 @@
 // The video writer and sonoquill-render --video: containers and codecs, the sound carried over,
 // the picture growing frame by frame from background and border to the renderer's own picture,
-// the frame/chunk timing, cancel and failures leaving no file.
+// the frame/chunk timing, every frame painted on the painting thread arriving whole and in order,
+// the colours tagged as converted, cancel and failures leaving no file.
 
 #include "painting/PicturePainter.h"
 #include "model/RenderList.h"
+#include "output/GrowingPicture.h"
 #include "output/VideoEncoder.h"
+#include "output/VideoEncoder.h"
+#include "output/VideoWriter.h"
 #include "output/VideoWriter.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/FftAnalyser.h"
+#include "support/FileFaults.h"
 #include "support/ProgramRun.h"
 #include "support/VideoProbe.h"
 #include "support/WavFixtures.h"
@@ -116,7 +121,12 @@ private slots:
     void growthFromBackgroundToPicture();
     void frameTiming_data();
     void frameTiming();
+    void pipelinedFramesEqualOneThreadPainting_data();
+    void pipelinedFramesEqualOneThreadPainting();
+    void cancelLeavesFormerFile_data();
     void cancelLeavesFormerFile();
+    void fullDiskEndsBothThreads_data();
+    void fullDiskEndsBothThreads();
     void commandFailures_data();
     void commandFailures();
 };
@@ -174,6 +184,10 @@ void TestVideoWriter::containersAndSound()
     QCOMPARE(probe->fps, double(fps));
     const qint64 soundFrames = std::llround(seconds * rate);
     QCOMPARE(static_cast<qint64>(probe->frames.size()), VideoWriter::frameCount(soundFrames, rate, fps));
+    // Converted as BT.601 limited range from sRGB, and said so, so players convert back the same way.
+    QCOMPARE(probe->colourMatrix, QStringLiteral("smpte170m"));
+    QCOMPARE(probe->colourRange, QStringLiteral("tv"));
+    QCOMPARE(probe->colourPrimaries, QStringLiteral("bt709"));
     QCOMPARE(probe->sampleRate, expectedRate);
     QCOMPARE(probe->channels, channels);
     // As long as the sound within one frame, and the tone still there (within two bins of 8192).
@@ -295,8 +309,79 @@ void TestVideoWriter::frameTiming()
     QCOMPARE(VideoWriter::frameCount(0, rate, fps), qint64(1));
 }
 
+void TestVideoWriter::pipelinedFramesEqualOneThreadPainting_data()
+{
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<int>("chunkSize");
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<int>("leastChanges"); // frames unlike the one before, at least
+
+    QTest::newRow("Illuminate Snake, several chunks a frame") << 8 << 512 << 25 << 55;
+    QTest::newRow("Spiraling Circles, frames without a new chunk") << 10 << 8192 << 30 << 13;
+    QTest::newRow("Sporadic Squares with a seed, zoomed") << 12 << 2048 << 24 << 25;
+}
+
+void TestVideoWriter::pipelinedFramesEqualOneThreadPainting()
+{
+    QFETCH(int, algorithm);
+    QFETCH(int, chunkSize);
+    QFETCH(int, fps);
+    QFETCH(int, leastChanges);
+
+    const QString wav = dir.filePath(QStringLiteral("pipeline.wav"));
+    if (!QFile::exists(wav))
+        QVERIFY(writeWav(wav, toneFixture(2.5, 16, 2, 44100)));
+    const QString video = dir.filePath(QStringLiteral("pipeline-%1.mp4").arg(algorithm));
+    VideoWriter::Settings settings;
+    settings.algorithm = algorithm;
+    settings.chunkSize = chunkSize;
+    settings.seed = 11;
+    settings.size = QSize(96, 64);
+    settings.fps = fps;
+    settings.crf = 0; // lossless H.264: what comes back is exactly what was converted
+    settings.zoom = algorithm == 12 ? 1.7 : 1.0;
+    settings.background = QColor(0x30, 0x20, 0x10);
+    const VideoWriter::Result result = VideoWriter(settings).write(wav, video);
+    QCOMPARE(result.message, QString());
+    QVERIFY(result.outcome == VideoWriter::Outcome::Written);
+    const std::optional<VideoProbe> probe = probeVideo(video, true);
+    QVERIFY(probe);
+
+    // The same frames painted on this thread alone, one after the other.
+    GrowingPicture picture(settings, 44100);
+    QVERIFY(picture.analyse(wav, nullptr).outcome == AnalysisOutcome::Done);
+    QVERIFY(picture.allocate());
+    QCOMPARE(static_cast<qint64>(probe->frames.size()), picture.frameCount());
+    // Many more frames than slots, so every slot is filled again while others are encoded.
+    QVERIFY(picture.frameCount() >= 60);
+    int changes = 0;
+    QImage previous;
+    for (qint64 k = 0; k < picture.frameCount(); ++k) {
+        const QImage expected = throughYuv420(picture.paintFrame(k));
+        const QImage &got = probe->frames[static_cast<size_t>(k)];
+        QVERIFY2(got == expected, qPrintable(QStringLiteral("frame %1 of %2 off by %3")
+                                                 .arg(k)
+                                                 .arg(picture.frameCount())
+                                                 .arg(meanDifference(got, expected))));
+        changes += expected != previous;
+        previous = expected;
+    }
+    // The frames tell one another apart, so a frame repeated or skipped would show.
+    QVERIFY2(changes >= leastChanges, qPrintable(QStringLiteral("%1 changes").arg(changes)));
+}
+
+void TestVideoWriter::cancelLeavesFormerFile_data()
+{
+    QTest::addColumn<qint64>("cancelAfter"); // frames written when Cancel comes; the video has 60
+
+    QTest::newRow("after the first frame") << qint64(1);
+    QTest::newRow("after three frames") << qint64(3);
+    QTest::newRow("before the last frame") << qint64(59);
+}
+
 void TestVideoWriter::cancelLeavesFormerFile()
 {
+    QFETCH(qint64, cancelAfter);
     const QString folder = dir.filePath(QStringLiteral("cancel"));
     QVERIFY(QDir().mkpath(folder));
     const QString wav = dir.filePath(QStringLiteral("cancel.wav"));
@@ -308,14 +393,58 @@ void TestVideoWriter::cancelLeavesFormerFile()
     qint64 lastDone = 0;
     VideoWriter::Settings settings;
     settings.size = QSize(64, 48);
-    const VideoWriter writer(settings, [&](qint64 done, qint64) {
+    const VideoWriter writer(settings, [&](qint64 done, qint64 frames) {
+        QCOMPARE(frames, qint64(60));
         lastDone = done;
-        if (done == 3)
+        if (done == cancelAfter)
             cancel = true;
     });
     const VideoWriter::Result result = writer.write(wav, video, &cancel);
     QVERIFY(result.outcome == VideoWriter::Outcome::Cancelled);
-    QCOMPARE(lastDone, qint64(3));
+    QCOMPARE(lastDone, cancelAfter);
+    QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("video.mp4")});
+    QFile file(video);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("what was there before"));
+}
+
+void TestVideoWriter::fullDiskEndsBothThreads_data()
+{
+    QTest::addColumn<qint64>("room"); // bytes a file may grow to
+
+    // The whole video takes about 240 kB, written 64 kB at a time as it goes.
+    QTest::newRow("no room for the header") << qint64(0);
+    QTest::newRow("full after a third") << qint64(80000);
+    QTest::newRow("full after two thirds") << qint64(160000);
+}
+
+// A write that fails while frames are painted and encoded ends the whole export with the one line
+// for it: the painting thread stops and is joined, and the former file stays.
+void TestVideoWriter::fullDiskEndsBothThreads()
+{
+    QFETCH(qint64, room);
+    const QString folder = dir.filePath(QStringLiteral("full-%1").arg(room));
+    QVERIFY(QDir().mkpath(folder));
+    const QString wav = dir.filePath(QStringLiteral("full.wav"));
+    if (!QFile::exists(wav))
+        QVERIFY(writeWav(wav, toneFixture(4.0, 16, 2, 44100)));
+    const QString video = QDir(folder).filePath(QStringLiteral("video.mp4"));
+    QVERIFY(writeFile(video, "what was there before"));
+
+    VideoWriter::Settings settings;
+    settings.algorithm = 8;
+    settings.chunkSize = 1024;
+    settings.size = QSize(320, 240);
+    settings.crf = 0; // large frames, so the limit is met while frames are still painted
+    qint64 lastDone = 0;
+    VideoWriter::Result result;
+    {
+        const FileSizeLimit full(room);
+        result = VideoWriter(settings, [&](qint64 done, qint64) { lastDone = done; }).write(wav, video);
+    }
+    QVERIFY(result.outcome == VideoWriter::Outcome::Failed);
+    QCOMPARE(result.message, QStringLiteral("The file %1 could not be saved.").arg(video));
+    QVERIFY2(lastDone < 120, qPrintable(QStringLiteral("%1 frames written").arg(lastDone)));
     QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("video.mp4")});
     QFile file(video);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,8 +1,11 @@
 #include "support/VideoProbe.h"
 
+#include "output/YuvFrame.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -80,18 +83,10 @@ QImage throughYuv420(const QImage &image)
     const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = source.width();
     const int h = source.height();
-    std::unique_ptr<AVFrame, void (*)(AVFrame *)> yuv(av_frame_alloc(), [](AVFrame *f) { av_frame_free(&f); });
-    yuv->format = AV_PIX_FMT_YUV420P;
-    yuv->width = w;
-    yuv->height = h;
-    if (av_frame_get_buffer(yuv.get(), 0) < 0)
+    YuvFrame frame(source.size());
+    if (!frame.convertFrom(source))
         return QImage();
-    SwsContext *in = sws_getContext(w, h, AV_PIX_FMT_RGB32, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                    nullptr);
-    const uint8_t *sourcePlanes[] = {source.constBits()};
-    const int sourceStrides[] = {static_cast<int>(source.bytesPerLine())};
-    sws_scale(in, sourcePlanes, sourceStrides, 0, h, yuv->data, yuv->linesize);
-    sws_freeContext(in);
+    const AVFrame *yuv = frame.frame();
 
     QImage back(w, h, QImage::Format_RGB32);
     SwsContext *out = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
@@ -122,6 +117,9 @@ std::optional<VideoProbe> probeVideo(const QString &path, bool decode)
             probe.videoCodec = QString::fromLatin1(avcodec_get_name(p->codec_id));
             probe.size = QSize(p->width, p->height);
             probe.fps = av_q2d(stream->avg_frame_rate);
+            probe.colourMatrix = QString::fromLatin1(av_color_space_name(p->color_space));
+            probe.colourRange = QString::fromLatin1(av_color_range_name(p->color_range));
+            probe.colourPrimaries = QString::fromLatin1(av_color_primaries_name(p->color_primaries));
         } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
             ++probe.audioStreams;
             audioIndex = static_cast<int>(i);

@@ -17,6 +17,10 @@ struct VideoProbe {
     QString videoCodec; // FFmpeg's short name: h264, vp9
     QSize size;
     double fps = 0;     // the stream's average frame rate
+    // The colours the stream says it holds, by FFmpeg's names: smpte170m, tv, bt709.
+    QString colourMatrix;
+    QString colourRange;
+    QString colourPrimaries;
 
     QString audioCodec; // aac, opus
     int sampleRate = 0;
