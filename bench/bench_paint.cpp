@@ -74,7 +74,7 @@ std::vector<BarePrimitive> barePrimitives(const RenderList::View &records, const
     for (int i = 0; i < records.length(); ++i) {
         const ShapeRecord &r = *records.get(i);
         const auto &g = r.geometry;
-        BarePrimitive p{r.col, {}, {}};
+        BarePrimitive p{r.colour(), {}, {}};
         if (r.kind == Triangle && r.fill) {
             StripWalk walk(r);
             Strip s;
