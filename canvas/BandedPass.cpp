@@ -12,6 +12,8 @@ namespace {
 
 // Records drawn between two looks at the cancel flag.
 constexpr int recordSlice = 8;
+// Bands a thread, for a share of the work that evens out when the records crowd some rows.
+constexpr int bandsPerThread = 4;
 
 // One band: a painter of its own on a second QImage over the same pixels (one QImage takes one
 // painter at a time), clipped to rows [top, bottom).
@@ -34,26 +36,32 @@ bool paintBand(QImage &image, int top, int bottom, const PicturePainter &painter
 } // namespace
 
 bool paintInBands(QImage &image, const PicturePainter &painter, const RenderList::View &records,
-                  const QColor &background, int bands, const std::atomic<bool> &cancelled)
+                  const QColor &background, int threads, const std::atomic<bool> &cancelled)
 {
-    const int height = image.height();
-    bands = std::clamp(bands, 1, std::max(1, height));
-    (void)image.bits(); // detached here, before the bands share its pixels
-    const auto rowOf = [&](int band) { return static_cast<int>(static_cast<long long>(height) * band / bands); };
-    std::vector<char> finished(static_cast<size_t>(bands), 0);
+    const int height = std::max(1, image.height());
+    threads = std::clamp(threads, 1, height);
+    const int bands = std::min(height, threads * bandsPerThread);
+    (void)image.bits(); // detached here, before the threads share its pixels
+    std::atomic<int> nextBand{0};
+    std::atomic<bool> stopped{false};
+    const auto takeBands = [&] {
+        for (int band = nextBand++; band < bands && !stopped; band = nextBand++) {
+            const int top = static_cast<int>(static_cast<long long>(height) * band / bands);
+            const int bottom = static_cast<int>(static_cast<long long>(height) * (band + 1) / bands);
+            if (!paintBand(image, top, bottom, painter, records, background, cancelled))
+                stopped = true;
+        }
+    };
     std::vector<std::thread> others;
-    for (int band = 1; band < bands; ++band)
-        others.emplace_back([&, band] {
-            finished[static_cast<size_t>(band)] =
-                paintBand(image, rowOf(band), rowOf(band + 1), painter, records, background, cancelled);
-        });
-    finished[0] = paintBand(image, 0, rowOf(1), painter, records, background, cancelled);
+    for (int t = 1; t < threads; ++t)
+        others.emplace_back(takeBands);
+    takeBands();
     for (std::thread &thread : others)
         thread.join();
-    return std::all_of(finished.begin(), finished.end(), [](char done) { return done != 0; });
+    return !stopped;
 }
 
-int bandsForThisMachine()
+int redrawThreadsForThisMachine()
 {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }

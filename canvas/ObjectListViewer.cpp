@@ -146,11 +146,11 @@ void ObjectListViewer::startRedraw(const Look &look, const RenderList::View &rec
     redrawCancelled = cancelled;
     redrawLook = look;
     const std::uint64_t job = ++redrawJob;
-    redrawThread = std::thread([this, look, records, format, cancelled, job, bands = redrawBands] {
+    redrawThread = std::thread([this, look, records, format, cancelled, job, threads = redrawThreads] {
         QImage result(look.size, format);
         result.fill(Qt::transparent);
         const PicturePainter painter(look.size.width(), look.size.height(), look.zoom, look.pan);
-        if (!paintInBands(result, painter, records, look.background, bands, *cancelled))
+        if (!paintInBands(result, painter, records, look.background, threads, *cancelled))
             return;
         const int drawn = records.length();
         QMetaObject::invokeMethod(

@@ -27,7 +27,7 @@ class PicturePainter;
 // draws only the records appended since the last one onto the image, then the border again, a few
 // milliseconds' worth at a time. Anything that changes the view (size, zoom, pan, background, a
 // clear of the list) starts a full redraw into a new image on a worker thread, which paints it in
-// horizontal bands on all cores (see paintInBands); meanwhile the previous image, moved and scaled
+// horizontal bands on all cores at once (see paintInBands); meanwhile the previous image, moved and scaled
 // to the new view, stands in as a preview. Renders of the widget
 // into a pixmap (QWidget::render, grab) get a full pass of their own, as always.
 //
@@ -47,8 +47,8 @@ public:
     QPoint mousePosition{0, 0};
     bool mouseDown = false;
     QColor backgroundcolor = QColor::fromRgbF(1, 1, 1, 1);
-    // Bands a full redraw is split into, each painted on a thread of its own; from the next redraw on.
-    int redrawBands = bandsForThisMachine();
+    // Threads that paint the bands of a full redraw at once (see paintInBands); from the next redraw on.
+    int redrawThreads = redrawThreadsForThisMachine();
     // View window [xmin, xmax, ymin, ymax] as the last paint pass computed it.
     std::array<double, 4> screen{-1, 1, -1, 1};
 

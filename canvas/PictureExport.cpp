@@ -113,7 +113,8 @@ ExportOutcome exportSvg(const RenderList &rl, const PictureView &view, const QSt
         // Each element says which chunk drew it; the records of one chunk follow each other, so the
         // run table is asked once a chunk.
         std::optional<SvgStream::RecordLabel> chunkLabel;
-        svg.setRecordLabels([&rl, &chunkLabel, lastStamp = std::optional<std::uint32_t>()](const ShapeRecord &record) mutable {
+        std::optional<std::uint32_t> lastStamp;
+        svg.setRecordLabels([&rl, &chunkLabel, &lastStamp](const ShapeRecord &record) {
             if (record.stamp != lastStamp) {
                 lastStamp = record.stamp;
                 const std::optional<ShapeOrigin> origin = rl.origin(record);
