@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -212,6 +213,14 @@ void waitUntilSettled(ObjectListViewer &canvas)
     }
 }
 
+// Processor time of the calling thread.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
 struct Redraw {
     double settledMs;
     double longestStallMs; // of the GUI event loop, ticking every millisecond
@@ -292,6 +301,29 @@ void growthFramesAndRedrawStall(int minutes)
                 rounds, threads, all, one, all / one);
     std::printf("  longest event-loop stall: %d threads %.1f ms, one thread %.1f ms (goal < 50 ms)\n", threads,
                 allThreadsStall, oneThreadStall);
+
+    // What cutting into bands costs by itself: the bands painted one after the other on this
+    // thread, against one plain pass, in processor time of this thread, passes alternating.
+    const RenderList::View records = rl.view();
+    PicturePainter painter(canvas.width(), canvas.height(), canvas.zoomfactor, canvas.center);
+    const std::atomic<bool> cancelled{false};
+    std::vector<double> plain, banded;
+    for (int round = 0; round < rounds; ++round) {
+        QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        double start = threadSeconds();
+        {
+            QPainter qp(&image);
+            painter.paint(qp, records, canvas.backgroundcolor);
+        }
+        plain.push_back(threadSeconds() - start);
+        start = threadSeconds();
+        paintInBands(image, painter, records, canvas.backgroundcolor, 1, cancelled);
+        banded.push_back(threadSeconds() - start);
+    }
+    std::printf("  the bands one after the other on one thread: %.0f ms of processor time against %.0f ms for one "
+                "plain pass: ratio %.2f\n",
+                percentile(banded, 0.5) * 1e3, percentile(plain, 0.5) * 1e3,
+                percentile(banded, 0.5) / percentile(plain, 0.5));
 }
 
 // Resident memory of this process in KiB, from the kernel's own count.
