@@ -20,7 +20,7 @@ enum ShapeKind : int { Point = 0, Line = 1, Circle = 2, Rectangle = 3, Triangle 
 // once made. A long picture holds millions of them, so a record is packed into 56 bytes: the colour
 // as the 8-bit ARGB value every painter and file uses anyway, kind and fill in one byte, and the
 // origin as a 24-bit stamp that the render list gives each record it takes (see RenderList::beginRun
-// and RenderList::stampOrigin).
+// and RenderList::stampOf).
 struct ShapeRecord {
     ShapeRecord() : kind(Point), fill(false), stamp(0) {}
     ShapeRecord(int kind, const std::array<double, 6> &geometry, bool fill, const QColor &colour)
@@ -33,7 +33,8 @@ struct ShapeRecord {
     int kind : 7;              // a ShapeKind, or an unknown code in [-64, 63]
     bool fill : 1;
     // The render list's number for the run and chunk that drew the record: records with equal
-    // stamps came from the same chunk of the same run. 0 for a record no list has stamped.
+    // stamps came from the same chunk of the same run. 0 for one drawn before its list began any run or
+    // chunk, or after the list's stamps ran out.
     std::uint32_t stamp : 24;
 
     QColor colour() const { return QColor::fromRgba(rgba); }
