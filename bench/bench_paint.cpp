@@ -213,17 +213,22 @@ void waitUntilSettled(ObjectListViewer &canvas)
     }
 }
 
-// Processor time of the calling thread.
-double threadSeconds()
+// Processor time of the calling thread, or of the whole process.
+double processorSeconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
+}
+double threadSeconds()
+{
+    return processorSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 struct Redraw {
     double settledMs;
     double longestStallMs; // of the GUI event loop, ticking every millisecond
+    double coresUsed;      // the process's processor time over the wall time
 };
 
 // One wheel notch over the canvas's centre, timed to the end of the full redraw it starts.
@@ -240,12 +245,20 @@ Redraw wheelNotchRedraw(ObjectListViewer &canvas, int notch)
     ticks.start(1);
     sinceTick.start();
     const auto start = Clock::now();
+    const double processorStart = processorSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const QPointF middle(canvas.width() / 2.0, canvas.height() / 2.0);
     QWheelEvent wheel(middle, middle, QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                       false);
     QApplication::sendEvent(&canvas, &wheel);
-    waitUntilSettled(canvas);
-    return {secondsSince(start) * 1e3, longestStall / 1e6};
+    // No repaints asked meanwhile: each would paint the preview again on the GUI thread, taking a
+    // core from the bands, where a finished picture on screen asks for none. The redraw's end asks
+    // for the one that shows it.
+    while (!canvas.settled()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double wall = secondsSince(start);
+    return {wall * 1e3, longestStall / 1e6, (processorSeconds(CLOCK_PROCESS_CPUTIME_ID) - processorStart) / wall};
 }
 
 // Growth frames as the worker asks for them, one a chunk, timed at the start and the end of the
@@ -284,13 +297,14 @@ void growthFramesAndRedrawStall(int minutes)
     // cores by turns, so both see the same load.
     const int threads = redrawThreadsForThisMachine();
     constexpr int rounds = 3;
-    std::vector<double> oneThread, allThreads;
+    std::vector<double> oneThread, allThreads, oneThreadCores, allThreadsCores;
     double oneThreadStall = 0, allThreadsStall = 0;
     for (int round = 0; round < rounds; ++round) {
         for (const int count : {1, threads}) {
             canvas.redrawThreads = count;
             const Redraw redraw = wheelNotchRedraw(canvas, round % 2 == 0 ? 120 : -120);
             (count == 1 ? oneThread : allThreads).push_back(redraw.settledMs);
+            (count == 1 ? oneThreadCores : allThreadsCores).push_back(redraw.coresUsed);
             double &stall = count == 1 ? oneThreadStall : allThreadsStall;
             stall = std::max(stall, redraw.longestStallMs);
         }
@@ -301,6 +315,9 @@ void growthFramesAndRedrawStall(int minutes)
                 rounds, threads, all, one, all / one);
     std::printf("  longest event-loop stall: %d threads %.1f ms, one thread %.1f ms (goal < 50 ms)\n", threads,
                 allThreadsStall, oneThreadStall);
+    std::printf("  cores the process got meanwhile (median; a busy machine gives fewer): %d threads %.2f, one thread "
+                "%.2f\n",
+                threads, percentile(allThreadsCores, 0.5), percentile(oneThreadCores, 0.5));
 
     // What cutting into bands costs by itself: the bands painted one after the other on this
     // thread, against one plain pass, in processor time of this thread, passes alternating.
