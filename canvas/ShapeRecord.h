@@ -18,7 +18,7 @@ enum ShapeKind : int { Point = 0, Line = 1, Circle = 2, Rectangle = 3, Triangle 
 //   triangle  x1, y1, x2, y2, x3, y3
 // `fill` matters for circles, rectangles and triangles. Records are plain values and never change
 // once made. A long picture holds millions of them, so a record is packed into 56 bytes: the colour
-// as the 8-bit ARGB value every painter and file uses anyway, kind and fill in one byte, and the
+// as the 8-bit ARGB value the raster painters, the SVG and the shape lists use anyway, kind and fill in one byte, and the
 // origin as a 24-bit stamp that the render list gives each record it takes (see RenderList::beginRun
 // and RenderList::stampOf).
 struct ShapeRecord {
