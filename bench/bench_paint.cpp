@@ -6,13 +6,17 @@
 //      that sweep their ranges), at the start of the run against its end;
 //   3. the longest time a worker appending that picture waited for the render list's lock while
 //      the canvas repainted and redrew on the GUI thread;
-//   4. the longest stall of the GUI event loop while the whole picture is redrawn after a wheel
-//      zoom.
+//   4. the redraw after a wheel notch on the finished Snake, timed to the canvas's settling, its
+//      bands painted on all cores against one thread, rounds alternating; with the longest stall of the GUI
+//      event loop during each;
+//   5. the bytes a shape record takes, and the resident memory a 60-minute Snake's records take
+//      against their count times the record's size (and times the size of the earlier layouts).
 // Usage: QT_QPA_PLATFORM=offscreen bench_paint [minutes] [passes]   (10 minutes, 5 passes)
 
 #include "brush/ColorfulVoid.h"
 #include "brush/PaintBrush.h"
 #include "model/RenderList.h"
+#include "painting/BandedPass.h"
 #include "painting/PicturePainter.h"
 #include "painting/RiemannFill.h"
 #include "window/PictureCanvas.h"
@@ -29,6 +33,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -74,7 +81,7 @@ std::vector<BarePrimitive> barePrimitives(const RenderList::View &records, const
     for (int i = 0; i < records.length(); ++i) {
         const ShapeRecord &r = *records.get(i);
         const auto &g = r.geometry;
-        BarePrimitive p{r.col, {}, {}};
+        BarePrimitive p{r.colour(), {}, {}};
         if (r.kind == Triangle && r.fill) {
             StripWalk walk(r);
             Strip s;
@@ -206,8 +213,56 @@ void waitUntilSettled(PictureCanvas &canvas)
     }
 }
 
+// Processor time of the calling thread, or of the whole process.
+double processorSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+double threadSeconds()
+{
+    return processorSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+struct Redraw {
+    double settledMs;
+    double longestStallMs; // of the GUI event loop, ticking every millisecond
+    double coresUsed;      // the process's processor time over the wall time
+};
+
+// One wheel notch over the canvas's centre, timed to the end of the full redraw it starts.
+Redraw wheelNotchRedraw(PictureCanvas &canvas, int notch)
+{
+    waitUntilSettled(canvas);
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestStall = std::max(longestStall, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+    ticks.start(1);
+    sinceTick.start();
+    const auto start = Clock::now();
+    const double processorStart = processorSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const QPointF middle(canvas.width() / 2.0, canvas.height() / 2.0);
+    QWheelEvent wheel(middle, middle, QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(&canvas, &wheel);
+    // No repaints asked meanwhile: each would paint the preview again on the GUI thread, taking a
+    // core from the bands, where a finished picture on screen asks for none. The redraw's end asks
+    // for the one that shows it.
+    while (!canvas.settled()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double wall = secondsSince(start);
+    return {wall * 1e3, longestStall / 1e6, (processorSeconds(CLOCK_PROCESS_CPUTIME_ID) - processorStart) / wall};
+}
+
 // Growth frames as the worker asks for them, one a chunk, timed at the start and the end of the
-// run; then the longest event-loop stall while a wheel zoom redraws the finished picture.
+// run; then the redraws after wheel notches on the finished picture, on one thread and on all cores.
 void growthFramesAndRedrawStall(int minutes)
 {
     const int chunks = minutes * 60 * framesPerSecond1024;
@@ -238,24 +293,91 @@ void growthFramesAndRedrawStall(int minutes)
                 percentile(first, 0.99) * 1e3, lastMedian * 1e3, percentile(last, 0.99) * 1e3);
     std::printf("  end / start (medians) %.2f (goal <= 1.5, both < 2 ms)\n", lastMedian / firstMedian);
 
-    waitUntilSettled(canvas);
-    QElapsedTimer sinceTick;
-    qint64 longestStall = 0;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-    ticks.start(1);
-    sinceTick.start();
-    const auto start = Clock::now();
-    QWheelEvent wheel(QPointF(600, 400), QPointF(600, 400), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&canvas, &wheel);
-    waitUntilSettled(canvas);
-    std::printf("wheel zoom on the finished picture: redraw settled after %.0f ms, longest event-loop stall %.1f ms "
-                "(goal < 50 ms)\n",
-                secondsSince(start) * 1e3, longestStall / 1e6);
+    // Notches in and out by turns, so the view stays near the whole picture; one thread and all
+    // cores by turns, so both see the same load.
+    const int threads = redrawThreadsForThisMachine();
+    constexpr int rounds = 3;
+    std::vector<double> oneThread, allThreads, oneThreadCores, allThreadsCores;
+    double oneThreadStall = 0, allThreadsStall = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (const int count : {1, threads}) {
+            canvas.redrawThreads = count;
+            const Redraw redraw = wheelNotchRedraw(canvas, round % 2 == 0 ? 120 : -120);
+            (count == 1 ? oneThread : allThreads).push_back(redraw.settledMs);
+            (count == 1 ? oneThreadCores : allThreadsCores).push_back(redraw.coresUsed);
+            double &stall = count == 1 ? oneThreadStall : allThreadsStall;
+            stall = std::max(stall, redraw.longestStallMs);
+        }
+    }
+    const double one = percentile(oneThread, 0.5), all = percentile(allThreads, 0.5);
+    std::printf("wheel notch on the finished picture, redraw settled (median of %d): %d threads %.0f ms, one thread "
+                "%.0f ms: ratio %.2f (goal <= 0.6)\n",
+                rounds, threads, all, one, all / one);
+    std::printf("  longest event-loop stall: %d threads %.1f ms, one thread %.1f ms (goal < 50 ms)\n", threads,
+                allThreadsStall, oneThreadStall);
+    std::printf("  cores the process got meanwhile (median; a busy machine gives fewer): %d threads %.2f, one thread "
+                "%.2f\n",
+                threads, percentile(allThreadsCores, 0.5), percentile(oneThreadCores, 0.5));
+
+    // What cutting into bands costs by itself: the bands painted one after the other on this
+    // thread, against one plain pass, in processor time of this thread, passes alternating.
+    const RenderList::View records = rl.view();
+    PicturePainter painter(canvas.width(), canvas.height(), canvas.zoomfactor, canvas.center);
+    const std::atomic<bool> cancelled{false};
+    std::vector<double> plain, banded;
+    for (int round = 0; round < rounds; ++round) {
+        QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        double start = threadSeconds();
+        {
+            QPainter qp(&image);
+            painter.paint(qp, records, canvas.backgroundcolor);
+        }
+        plain.push_back(threadSeconds() - start);
+        start = threadSeconds();
+        paintInBands(image, painter, records, canvas.backgroundcolor, 1, cancelled);
+        banded.push_back(threadSeconds() - start);
+    }
+    std::printf("  the bands one after the other on one thread: %.0f ms of processor time against %.0f ms for one "
+                "plain pass: ratio %.2f\n",
+                percentile(banded, 0.5) * 1e3, percentile(plain, 0.5) * 1e3,
+                percentile(banded, 0.5) / percentile(plain, 0.5));
+}
+
+// Resident memory of this process in KiB, from the kernel's own count.
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        long kib = 0;
+        if (key == "VmRSS:" && status >> kib)
+            return kib;
+        status.ignore(1 << 20, '\n');
+    }
+    return -1;
+}
+
+// The records of a 60-minute Snake at chunk size 1024 in a render list, with no canvas: the
+// resident memory they add against their count times the record's size.
+void recordMemory()
+{
+    constexpr int minutes = 60;
+    const long before = residentKiB();
+    RenderList rl;
+    PaintBrush brush{rl};
+    brush.currentAlgorithm = 8;
+    brush.resetIlluminateSnake();
+    const int chunks = minutes * 60 * framesPerSecond1024;
+    for (int c = 0; c < chunks; ++c)
+        brush.draw(peaksOf(c), c, levelOf(c));
+    const double added = (residentKiB() - before) / 1024.0;
+    const double count = rl.view().length();
+    const auto mib = [count](double bytes) { return count * bytes / (1 << 20); };
+    std::printf("shape records: %zu bytes each (goal <= 56; 88 before, 80 before the origin stamp)\n",
+                sizeof(ShapeRecord));
+    std::printf("Illuminate Snake %d min at 1024: %.0f records, resident memory %.1f MiB over the start; "
+                "count x %zu = %.1f MiB, x 88 = %.1f MiB, x 80 = %.1f MiB\n",
+                minutes, count, added, sizeof(ShapeRecord), mib(sizeof(ShapeRecord)), mib(88), mib(80));
 }
 
 } // namespace
@@ -267,6 +389,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    recordMemory(); // first, while the heap holds nothing freed that its records could reuse
     fullPassAgainstBareCalls(minutes, passes);
     growthFramesAndRedrawStall(minutes);
     appendWaitsDuringPaints(minutes);

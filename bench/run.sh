@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the canvas benchmarks in one go: bench_paint (full pass against bare QPainter calls, growth
-# frames, the worker's lock waits, the redraw stall), bench_window_render (the longest GUI-thread
+# frames, the worker's lock waits, the wheel-notch redraw on all cores against one thread and its
+# stall, the bytes of a shape record and the memory of a 60-minute Snake's records), bench_window_render (the longest GUI-thread
 # stall at Render of a 60-minute file, against the earlier Render's GUI-thread work) and
 # bench_playback (output underflows, the longest lock wait and the window's responses to a wheel
 # notch, a menu and Stop Render during Render and Play, under the test scripts' own sound server).

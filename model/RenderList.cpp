@@ -43,8 +43,7 @@ void RenderList::add(const ShapeRecord &item)
         block = std::make_unique<Block>();
     ShapeRecord &slot = (*block)[position & lowBits(blockBits)];
     slot = item;
-    slot.run = currentRun;
-    slot.chunk = currentChunk;
+    slot.stamp = currentStamp;
     ++count;
 }
 
@@ -65,25 +64,64 @@ void RenderList::clear()
         runs.erase(runs.begin(), runs.end() - 1);
         firstRun = currentRun;
     }
+    // The stamps of the run still being drawn are the newest ones; outside a run only the current
+    // stamp may still be given to a record.
+    auto kept = stamps.end();
+    if (currentRun >= 0) {
+        while (kept != stamps.begin() && (kept - 1)->run == currentRun)
+            --kept;
+    } else if (currentStamp != 0) {
+        --kept;
+    }
+    firstStamp += static_cast<std::uint32_t>(kept - stamps.begin());
+    stamps.erase(stamps.begin(), kept);
+}
+
+void RenderList::stampFromNowOn()
+{
+    const auto next = firstStamp + static_cast<std::uint32_t>(stamps.size());
+    currentStamp = next <= lastStamp ? next : 0;
+    if (currentStamp != 0)
+        stamps.push_back({currentRun, currentChunk});
+}
+
+RenderList::Stamp RenderList::stampLocked(std::uint32_t stamp) const
+{
+    if (stamp < firstStamp || stamp - firstStamp >= stamps.size())
+        return {};
+    return stamps[stamp - firstStamp];
+}
+
+RenderList::Stamp RenderList::stampOf(const ShapeRecord &record) const
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    return stampLocked(record.stamp);
 }
 
 void RenderList::beginRun(const RunSource &source)
 {
     std::lock_guard<std::mutex> guard(mutex);
     // No record names a run of an empty list.
-    if (count == 0)
+    if (count == 0) {
         runs.clear();
+        firstStamp += static_cast<std::uint32_t>(stamps.size());
+        stamps.clear();
+    }
     if (runs.empty())
         firstRun = nextRun;
     runs.push_back({source, {}});
     currentRun = nextRun++;
     currentChunk = -1;
+    stampFromNowOn();
 }
 
 void RenderList::beginChunk(int index, const ChunkFacts &facts)
 {
     std::lock_guard<std::mutex> guard(mutex);
-    currentChunk = index;
+    if (index != currentChunk || currentStamp == 0) {
+        currentChunk = index;
+        stampFromNowOn();
+    }
     if (currentRun < 0 || index < 0)
         return;
     std::vector<ChunkFacts> &chunks = runs.back().chunks;
@@ -95,13 +133,14 @@ void RenderList::beginChunk(int index, const ChunkFacts &facts)
 std::optional<ShapeOrigin> RenderList::origin(const ShapeRecord &record) const
 {
     std::lock_guard<std::mutex> guard(mutex);
-    const long long position = static_cast<long long>(record.run) - firstRun;
-    if (record.run < 0 || record.chunk < 0 || position < 0 || position >= static_cast<long long>(runs.size()))
+    const Stamp stamp = stampLocked(record.stamp);
+    const long long position = static_cast<long long>(stamp.run) - firstRun;
+    if (stamp.run < 0 || stamp.chunk < 0 || position < 0 || position >= static_cast<long long>(runs.size()))
         return std::nullopt;
     const RunEntry &entry = runs[static_cast<size_t>(position)];
-    if (static_cast<size_t>(record.chunk) >= entry.chunks.size())
+    if (static_cast<size_t>(stamp.chunk) >= entry.chunks.size())
         return std::nullopt;
-    return ShapeOrigin{entry.source, record.chunk, entry.chunks[static_cast<size_t>(record.chunk)]};
+    return ShapeOrigin{entry.source, stamp.chunk, entry.chunks[static_cast<size_t>(stamp.chunk)]};
 }
 
 RenderList::View RenderList::view() const

@@ -24,11 +24,14 @@
 // a view holds is swapped out for a new, empty one and lives until its last view is dropped; a set
 // nobody holds keeps its blocks for the records to come.
 //
-// Origins: beside the records the list keeps a run table, guarded by the same lock. The writer
-// announces a run (`beginRun`) and each of its chunks (`beginChunk`); every record appended after
-// that is stamped with the run's number and the chunk's index. Run numbers are never reused, and
-// `clear` drops every run but the one begun last (a worker may still be drawing it), and a run begun
-// on an empty list drops that one too, so a record's stamp never names another run's source.
+// Origins: beside the records the list keeps a run table and a stamp table, guarded by the same
+// lock. The writer announces a run (`beginRun`) and each of its chunks (`beginChunk`); each such
+// moment gets a new stamp, which names the run's number and the chunk's index, and every record
+// appended after it carries that stamp. Run numbers and stamps are never reused, and `clear` drops
+// every run but the one begun last (a worker may still be drawing it), and a run begun on an empty
+// list drops that one too, so a record's stamp never names another run's source. A record holds 24
+// bits of stamp: once a list has handed out all 16,777,215 stamps (a day of sound at the smallest
+// chunks), the records it takes after that read as drawn outside any run.
 class RenderList {
     struct BlockSet;
 
@@ -60,6 +63,13 @@ public:
     // from `source`, then to the chunk `index` (>= 0) of that run, whose numbers were `facts`.
     void beginRun(const RunSource &source);
     void beginChunk(int index, const ChunkFacts &facts);
+    // The run and chunk that drew a record of this list: -1 for a run or chunk it was drawn
+    // outside of, and for both once its run has been cleared away. Takes the lock.
+    struct Stamp {
+        int run = -1;   // the list's number for the run
+        int chunk = -1; // index of the drawing chunk in its run
+    };
+    Stamp stampOf(const ShapeRecord &record) const;
     // Where a record of this list came from; nothing when it was drawn outside a run or its run
     // has been cleared away. Takes the lock; for a question a user asks, not for every record.
     std::optional<ShapeOrigin> origin(const ShapeRecord &record) const;
@@ -102,4 +112,13 @@ private:
     int nextRun = 0;
     int currentRun = -1;
     int currentChunk = -1;
+
+    // Guarded by the lock: the stamps [firstStamp, firstStamp + stamps.size()) still named, oldest
+    // first, and the stamp of the records to come (0 for none).
+    static constexpr std::uint32_t lastStamp = (1u << 24) - 1;
+    std::vector<Stamp> stamps;
+    std::uint32_t firstStamp = 1;
+    std::uint32_t currentStamp = 0;
+    void stampFromNowOn(); // a new stamp for currentRun and currentChunk
+    Stamp stampLocked(std::uint32_t stamp) const;
 };

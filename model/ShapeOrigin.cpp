@@ -56,7 +56,7 @@ QString describeShape(const ShapeRecord &record)
     const bool filled = record.fill && (record.kind == Circle || record.kind == Rectangle || record.kind == Triangle);
     return QStringLiteral("Shape: %1%2, colour %3")
         .arg(filled ? QStringLiteral("filled ") : QString(), shapeKindName(record.kind).toLower(),
-             colourName(record.col));
+             colourName(record.colour()));
 }
 
 QString ShapeOrigin::peakFrequencies() const

@@ -1,8 +1,7 @@
 #include "model/ShapeRecord.h"
 
-// A picture holds hundreds of thousands of records: the origin stamp may cost each one 8 bytes on
-// x86-64 (80 before it), no more.
-static_assert(sizeof(void *) != 8 || sizeof(ShapeRecord) <= 88, "a shape record grew");
+// A picture holds millions of records (3.1 million for an hour of Illuminate Snake).
+static_assert(sizeof(ShapeRecord) <= 56, "a shape record grew");
 
 int ShapeRecord::geometrySize(int kind)
 {

@@ -15,6 +15,8 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <new>
 
 namespace {
@@ -111,10 +113,10 @@ ExportOutcome exportSvg(const RenderList &rl, const PictureView &view, const QSt
         // Each element says which chunk drew it; the records of one chunk follow each other, so the
         // run table is asked once a chunk.
         std::optional<SvgStream::RecordLabel> chunkLabel;
-        svg.setRecordLabels([&rl, &chunkLabel, lastRun = -1, lastChunk = -1](const ShapeRecord &record) mutable {
-            if (record.run != lastRun || record.chunk != lastChunk) {
-                lastRun = record.run;
-                lastChunk = record.chunk;
+        std::optional<std::uint32_t> lastStamp;
+        svg.setRecordLabels([&rl, &chunkLabel, &lastStamp](const ShapeRecord &record) {
+            if (record.stamp != lastStamp) {
+                lastStamp = record.stamp;
                 const std::optional<ShapeOrigin> origin = rl.origin(record);
                 chunkLabel.reset();
                 if (origin)

@@ -67,6 +67,37 @@ void PicturePainter::paintRecords(PictureSurface &surface, const RenderList::Vie
     }
 }
 
+void PicturePainter::paintRecordsInRows(QPainter &qp, const RenderList::View &records, int from, int to, int top,
+                                        int bottom) const
+{
+    // Rows a pen may reach beyond a record's box, with one to spare.
+    constexpr int penReach = 2;
+    QPainterSurface surface(qp);
+    for (int i = from; i < to; ++i) {
+        const ShapeRecord &record = *records.get(i);
+        const QRect box = pixelBox(record);
+        if (box.bottom() + penReach < top || box.top() - penReach >= bottom)
+            continue;
+        surface.beginRecord(record);
+        renderRecord(surface, record);
+        surface.endRecord();
+    }
+}
+
+QRect PicturePainter::pixelBox(const ShapeRecord &record) const
+{
+    const auto &g = record.geometry;
+    QRect box(XYtoQPoint(g[0], g[1]), QSize(1, 1));
+    switch (record.kind) {
+    case Circle: return QRect(XYtoQPoint(g[0] - g[2], g[1] + g[2]), XYtoQPoint(g[0] + g[2], g[1] - g[2])).normalized();
+    case Triangle: box |= QRect(XYtoQPoint(g[4], g[5]), QSize(1, 1)); [[fallthrough]];
+    case Line:
+    case Rectangle: box |= QRect(XYtoQPoint(g[2], g[3]), QSize(1, 1)); break;
+    default: break;
+    }
+    return box;
+}
+
 void PicturePainter::paintBackground(QPainter &qp, const QColor &backgroundcolor) const
 {
     QPainterSurface surface(qp);
@@ -103,13 +134,13 @@ void PicturePainter::renderRecord(PictureSurface &surface, const ShapeRecord &ob
 
 void PicturePainter::RenderPoint(PictureSurface &surface, const ShapeRecord &obj) const
 {
-    surface.point(XYtoQPoint(obj.geometry[0], obj.geometry[1]), obj.col);
+    surface.point(XYtoQPoint(obj.geometry[0], obj.geometry[1]), obj.colour());
 }
 
 void PicturePainter::RenderLine(PictureSurface &surface, const ShapeRecord &obj) const
 {
     const auto &g = obj.geometry;
-    surface.line(XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]), obj.col);
+    surface.line(XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]), obj.colour());
 }
 
 void PicturePainter::RenderCircle(PictureSurface &surface, const ShapeRecord &obj) const
@@ -117,7 +148,7 @@ void PicturePainter::RenderCircle(PictureSurface &surface, const ShapeRecord &ob
     const double cx = obj.geometry[0];
     const double cy = obj.geometry[1];
     const double rad = obj.geometry[2];
-    surface.ellipse(QRect(XYtoQPoint(cx - rad, cy + rad), XYtoQPoint(cx + rad, cy - rad)), obj.col, obj.fill);
+    surface.ellipse(QRect(XYtoQPoint(cx - rad, cy + rad), XYtoQPoint(cx + rad, cy - rad)), obj.colour(), obj.fill);
 }
 
 void PicturePainter::renderRectangle(PictureSurface &surface, const ShapeRecord &obj) const
@@ -125,9 +156,9 @@ void PicturePainter::renderRectangle(PictureSurface &surface, const ShapeRecord 
     const auto &g = obj.geometry;
     const QRect r(XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]));
     if (obj.fill)
-        surface.fillRect(r, obj.col);
+        surface.fillRect(r, obj.colour());
     else
-        surface.outlineRect(r, obj.col);
+        surface.outlineRect(r, obj.colour());
 }
 
 void PicturePainter::RenderTriangle(PictureSurface &surface, const ShapeRecord &obj) const
@@ -139,12 +170,12 @@ void PicturePainter::RenderTriangle(PictureSurface &surface, const ShapeRecord &
     }
     const std::array<QPoint, 3> corners{XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]), XYtoQPoint(g[4], g[5])};
     if (surface.vector) {
-        surface.triangle(corners, obj.col, obj.fill);
+        surface.triangle(corners, obj.colour(), obj.fill);
         return;
     }
-    surface.line(corners[0], corners[1], obj.col);
-    surface.line(corners[1], corners[2], obj.col);
-    surface.line(corners[2], corners[0], obj.col);
+    surface.line(corners[0], corners[1], obj.colour());
+    surface.line(corners[1], corners[2], obj.colour());
+    surface.line(corners[2], corners[0], obj.colour());
 }
 
 void PicturePainter::RiemannFill(PictureSurface &surface, const ShapeRecord &obj) const
@@ -160,6 +191,6 @@ void PicturePainter::RiemannFill(PictureSurface &surface, const ShapeRecord &obj
         lastEnd = strip.ex;
         lastEndColumn = pixelX(strip.ex);
         surface.fillRect(QRect(QPoint(startColumn, pixelY(strip.sy)), QPoint(lastEndColumn, pixelY(strip.ey))),
-                         obj.col);
+                         obj.colour());
     }
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 
 #include <array>
 
@@ -32,6 +33,9 @@ public:
     // one there: its three sides.
     void paintRecords(QPainter &qp, const RenderList::View &records, int from, int to) const;
     void paintRecords(PictureSurface &surface, const RenderList::View &records, int from, int to) const;
+    // The same, leaving out the records that cannot reach the pixel rows [top, bottom): for a
+    // painter clipped to those rows, whose pixels come out as with every record drawn.
+    void paintRecordsInRows(QPainter &qp, const RenderList::View &records, int from, int to, int top, int bottom) const;
     // The two ends of a pass, for painters that draw the records themselves: the background fills
     // every pixel; the border, the one-pixel black frame along the outermost pixels, goes over
     // whatever records lie under it.
@@ -46,6 +50,11 @@ public:
     QPointF worldAt(QPointF pixel) const;
     // The world units one pixel spans, the same on both axes.
     double unitsPerPixel() const { return xRange / w; }
+
+    // The box of the pixels of a record's defining points (ends, corners, a circle's bounding
+    // square; the first point of an unknown kind), normalised. What the record paints lies within
+    // it, but for its pen, which may reach a pixel beyond.
+    QRect pixelBox(const ShapeRecord &record) const;
 
     // Draws one record by its kind code; unknown kinds draw nothing.
     void renderRecord(PictureSurface &surface, const ShapeRecord &obj) const;

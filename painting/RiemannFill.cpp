@@ -118,6 +118,6 @@ std::vector<ShapeRecord> riemannStrips(const ShapeRecord &triangle)
     StripWalk walk(triangle);
     Strip s;
     while (walk.next(s))
-        strips.push_back({Rectangle, {s.sx, s.sy, s.ex, s.ey, 0, 0}, true, triangle.col});
+        strips.push_back({Rectangle, {s.sx, s.sy, s.ex, s.ey, 0, 0}, true, triangle.colour()});
     return strips;
 }

@@ -40,16 +40,16 @@ QByteArray analysisLine(int chunk, const FreqEntry &entry, double level)
     return line;
 }
 
-QByteArray shapeLine(const ShapeRecord &record)
+QByteArray shapeLine(const ShapeRecord &record, int chunk)
 {
     QByteArray line = QByteArrayLiteral("{\"kind\":") + QByteArray::number(record.kind) + QByteArrayLiteral(",\"geometry\":");
     appendArray(line, record.geometry, ShapeRecord::geometrySize(record.kind));
     if (record.kind == Circle || record.kind == Rectangle || record.kind == Triangle)
         line += record.fill ? QByteArrayLiteral(",\"fill\":true") : QByteArrayLiteral(",\"fill\":false");
-    const QColor &c = record.col;
+    const QColor c = record.colour();
     line += QByteArrayLiteral(",\"color\":[") + QByteArray::number(c.red()) + ',' + QByteArray::number(c.green()) + ',' +
             QByteArray::number(c.blue()) + ',' + QByteArray::number(c.alpha()) + QByteArrayLiteral("],\"chunk\":") +
-            QByteArray::number(record.chunk) + QByteArrayLiteral("}\n");
+            QByteArray::number(chunk) + QByteArrayLiteral("}\n");
     return line;
 }
 
@@ -65,7 +65,7 @@ QByteArray originLine(QPoint at, std::optional<int> position, const ShapeRecord 
         shape.insert(QStringLiteral("record"), *position);
         shape.insert(QStringLiteral("kind"), shapeKindName(record->kind));
         shape.insert(QStringLiteral("fill"), record->fill);
-        shape.insert(QStringLiteral("color"), colourName(record->col));
+        shape.insert(QStringLiteral("color"), colourName(record->colour()));
         o.insert(QStringLiteral("shape"), shape);
     }
     if (origin) {

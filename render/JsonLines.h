@@ -20,7 +20,7 @@ QByteArray analysisLine(int chunk, const FreqEntry &entry, double level);
 // {"kind":2,"geometry":[cx,cy,rad],"fill":true,"color":[r,g,b,a],"chunk":3}; the geometry holds the
 // kind's fields in their order, the colour its 8-bit components, the chunk the index of the chunk
 // that drew the record (-1 for none). Points and lines carry no fill.
-QByteArray shapeLine(const ShapeRecord &record);
+QByteArray shapeLine(const ShapeRecord &record, int chunk);
 
 // What the window's "What Drew This?" box says about the pixel `at`: {"at":[x,y],"shape":null} when
 // no record is under it, else the record's position in the list, kind, fill and colour, and where it

@@ -22,7 +22,9 @@
 #include <QGuiApplication>
 #include <QIODevice>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <new>
 #include <unistd.h>
 
@@ -76,8 +78,16 @@ bool writeShapes(const RenderList &picture, const QString &path)
 {
     return writeSafely(path, [&](QIODevice &device) {
         const RenderList::View records = picture.view();
+        // The records of one chunk follow each other, so the stamp table is asked once a chunk.
+        std::optional<std::uint32_t> lastStamp;
+        int chunk = -1;
         for (int i = 0; i < records.length(); ++i) {
-            const QByteArray line = shapeLine(*records.get(i));
+            const ShapeRecord &record = *records.get(i);
+            if (record.stamp != lastStamp) {
+                lastStamp = record.stamp;
+                chunk = picture.stampOf(record).chunk;
+            }
+            const QByteArray line = shapeLine(record, chunk);
             if (device.write(line) != line.size())
                 return false;
         }

@@ -68,7 +68,7 @@ void run(Sonoquill &w, const FrequencyList &entries, double level = 20)
 bool sameRecords(const std::vector<ShapeRecord> &a, const std::vector<ShapeRecord> &b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ShapeRecord &x, const ShapeRecord &y) {
-        return x.kind == y.kind && x.geometry == y.geometry && x.fill == y.fill && x.col == y.col;
+        return x.kind == y.kind && x.geometry == y.geometry && x.fill == y.fill && x.colour() == y.colour();
     });
 }
 
@@ -455,7 +455,7 @@ void TestAlgorithmSelection::frequencyDotsRunLeftToRight()
         QCOMPARE(dot.geometry[1], ys[p]);
         QCOMPARE(dot.geometry[2], 0.01);
         QVERIFY(dot.fill);
-        QCOMPARE(dot.col, QColor(255, 0, 0, 255));
+        QCOMPARE(dot.colour(), QColor(255, 0, 0, 255));
     }
     // Frequency Dots keeps no state.
     QVERIFY(std::holds_alternative<std::monostate>(brush.stateSnapshot().RLData));
@@ -503,7 +503,7 @@ void TestAlgorithmSelection::frequencyDotsSecondRunDrawsOnTop()
         QCOMPARE(dots[i + 3].kind, dots[i].kind);
         for (size_t g = 0; g < 3; ++g)
             QCOMPARE(dots[i + 3].geometry[g], dots[i].geometry[g]);
-        QCOMPARE(dots[i + 3].col, dots[i].col);
+        QCOMPARE(dots[i + 3].colour(), dots[i].colour());
     }
     QCOMPARE(dots[1].geometry[1], -0.5);
 }

@@ -2,7 +2,7 @@
 // on the way, the settled image is a full pass of the same list at the same view, pixel for pixel.
 // And a reader in the middle of a large list never holds up an append or a clear.
 
-#include "brush/ShapeFactories.h"
+#include "painting/BandedPass.h"
 #include "painting/PicturePainter.h"
 #include "support/BrushEasel.h"
 #include "window/PictureCanvas.h"
@@ -84,6 +84,9 @@ private slots:
     void settledImageIsAFullPass_data();
     void settledImageIsAFullPass();
     void childCanvasSettlesToo();
+    void bandedPassIsAFullPass_data();
+    void bandedPassIsAFullPass();
+    void cancelledBandedPassStops();
     void readerMidListNeverHoldsUpAppendsOrClears();
 };
 
@@ -91,23 +94,34 @@ void TestCanvasSettled::settledImageIsAFullPass_data()
 {
     QTest::addColumn<std::vector<ShapeRecord>>("records");
     QTest::addColumn<QVector<Change>>("changes");
+    QTest::addColumn<int>("threads"); // of the canvas's full redraws
 
     using C = Change;
-    QTest::newRow("each kind, one record a step")
-        << everyKind() << QVector<Change>(int(everyKind().size()), C::Grow);
-    QTest::newRow("each kind, zoomed and panned while growing")
-        << repeated(everyKind(), 3) << QVector<Change>{C::Grow, C::Zoom, C::Grow, C::Pan, C::Grow, C::Grow};
-    QTest::newRow("spirograph")
-        << algorithmOutput(5, 300) << QVector<Change>{C::Grow, C::Grow, C::Zoom, C::Grow, C::Background, C::Grow};
-    QTest::newRow("colorful void, cleared and grown again")
-        << algorithmOutput(6, 60) << QVector<Change>{C::Grow, C::Clear, C::Grow, C::Pan, C::Grow};
-    QTest::newRow("illuminate snake, resized")
-        << algorithmOutput(8, 400) << QVector<Change>{C::Grow, C::Resize, C::Grow, C::Zoom, C::Grow};
-    QTest::newRow("triangle stacker, resized during a redraw")
-        << algorithmOutput(9, 300) << QVector<Change>{C::Grow, C::Grow, C::ZoomThenResize, C::Grow, C::Grow};
-    QTest::newRow("sporadic squares, every change")
-        << algorithmOutput(12, 500)
-        << QVector<Change>{C::Grow, C::Zoom, C::Pan, C::Grow, C::Background, C::Clear, C::Grow, C::ZoomThenResize};
+    // One thread paints the bands one after the other; two as on this machine's cores; five cut the
+    // picture into bands of uneven heights.
+    for (const int threads : {1, 2, 5}) {
+        const auto row = [threads](const char *name) {
+            return &QTest::newRow(qPrintable(QStringLiteral("%1, %2 threads").arg(QLatin1String(name)).arg(threads)));
+        };
+        *row("each kind, one record a step")
+            << everyKind() << QVector<Change>(int(everyKind().size()), C::Grow) << threads;
+        *row("each kind, zoomed and panned while growing")
+            << repeated(everyKind(), 3) << QVector<Change>{C::Grow, C::Zoom, C::Grow, C::Pan, C::Grow, C::Grow}
+            << threads;
+        *row("spirograph") << algorithmOutput(5, 300)
+                           << QVector<Change>{C::Grow, C::Grow, C::Zoom, C::Grow, C::Background, C::Grow} << threads;
+        *row("colorful void, cleared and grown again")
+            << algorithmOutput(6, 60) << QVector<Change>{C::Grow, C::Clear, C::Grow, C::Pan, C::Grow} << threads;
+        *row("illuminate snake, resized")
+            << algorithmOutput(8, 400) << QVector<Change>{C::Grow, C::Resize, C::Grow, C::Zoom, C::Grow} << threads;
+        *row("triangle stacker, resized during a redraw")
+            << algorithmOutput(9, 300) << QVector<Change>{C::Grow, C::Grow, C::ZoomThenResize, C::Grow, C::Grow}
+            << threads;
+        *row("sporadic squares, every change")
+            << algorithmOutput(12, 500)
+            << QVector<Change>{C::Grow, C::Zoom, C::Pan, C::Grow, C::Background, C::Clear, C::Grow, C::ZoomThenResize}
+            << threads;
+    }
 }
 
 // After every change the picture grows by a random step; once settled, the image must equal a
@@ -116,9 +130,11 @@ void TestCanvasSettled::settledImageIsAFullPass()
 {
     QFETCH(std::vector<ShapeRecord>, records);
     QFETCH(QVector<Change>, changes);
+    QFETCH(int, threads);
 
     RenderList rl;
     PictureCanvas canvas(nullptr, rl);
+    canvas.redrawThreads = threads;
     canvas.resize(startSize);
     canvas.show();
     QVERIFY(QTest::qWaitForWindowExposed(&canvas));
@@ -168,6 +184,67 @@ void TestCanvasSettled::childCanvasSettlesToo()
     canvas.update();
     QTRY_VERIFY(canvas.settled());
     QCOMPARE(canvas.picture(), fullPass(canvas, rl));
+}
+
+void TestCanvasSettled::bandedPassIsAFullPass_data()
+{
+    QTest::addColumn<std::vector<ShapeRecord>>("records");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("threads");
+
+    // Shapes that cross band edges, lie on them, and lie wholly inside one band.
+    QTest::newRow("each kind, two threads") << repeated(everyKind(), 2) << QSize(201, 151) << 1.0 << 2;
+    QTest::newRow("each kind, zoomed in, seven threads") << everyKind() << QSize(200, 97) << 3.1 << 7;
+    QTest::newRow("a band a row") << everyKind() << QSize(60, 9) << 1.0 << 3;
+    QTest::newRow("more threads than rows") << everyKind() << QSize(60, 5) << 1.0 << 64;
+    QTest::newRow("no threads asked: one") << everyKind() << QSize(60, 40) << 1.0 << 0;
+    QTest::newRow("vortex, three threads") << algorithmOutput(7, 300) << QSize(320, 241) << 1.0 << 3;
+    QTest::newRow("triangle stacker, four threads") << algorithmOutput(9, 200) << QSize(333, 250) << 1.5 << 4;
+    QTest::newRow("illuminate snake, two threads") << algorithmOutput(8, 400) << QSize(400, 300) << 2.0 << 2;
+}
+
+// A banded pass straight into an image: the same pixels as one painter over the whole image.
+void TestCanvasSettled::bandedPassIsAFullPass()
+{
+    QFETCH(std::vector<ShapeRecord>, records);
+    QFETCH(QSize, size);
+    QFETCH(double, zoom);
+    QFETCH(int, threads);
+
+    RenderList rl;
+    for (const ShapeRecord &record : records)
+        rl.add(record);
+    PicturePainter painter(size.width(), size.height(), zoom, QPointF(0.05, -0.1));
+    const QColor background(240, 230, 255);
+
+    QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        QPainter qp(&whole);
+        painter.paint(qp, rl.view(), background);
+    }
+    QImage banded(size, QImage::Format_ARGB32_Premultiplied);
+    banded.fill(Qt::transparent);
+    const std::atomic<bool> cancelled{false};
+    QVERIFY(paintInBands(banded, painter, rl.view(), background, threads, cancelled));
+    QCOMPARE(banded, whole);
+}
+
+// A pass cancelled before it starts paints no record (the green disc, second in the list) and says so.
+void TestCanvasSettled::cancelledBandedPassStops()
+{
+    RenderList rl;
+    for (const ShapeRecord &record : everyKind())
+        rl.add(record);
+    const PicturePainter painter(100, 80);
+    QImage image(100, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const std::atomic<bool> cancelled{true};
+    QVERIFY(!paintInBands(image, painter, rl.view(), Qt::white, 3, cancelled));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            QVERIFY2(image.pixelColor(x, y) != QColor(Qt::green), "the green disc was painted");
 }
 
 // A reader stops in the middle of a million records; an append and a clear must complete while it

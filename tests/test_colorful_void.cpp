@@ -12,13 +12,13 @@ namespace {
 bool isTriangle(const ShapeRecord &r, const BrushTriangle &t, const QColor &col)
 {
     const std::array<double, 6> g{t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y};
-    return r.kind == Triangle && r.fill && r.geometry == g && r.col.rgba() == col.rgba();
+    return r.kind == Triangle && r.fill && r.geometry == g && r.colour().rgba() == col.rgba();
 }
 
 bool isLine(const ShapeRecord &r, const BrushPoint &a, const BrushPoint &b, const QColor &col)
 {
     return r.kind == Line && r.geometry[0] == a.x && r.geometry[1] == a.y && r.geometry[2] == b.x &&
-           r.geometry[3] == b.y && r.col.rgba() == col.rgba();
+           r.geometry[3] == b.y && r.colour().rgba() == col.rgba();
 }
 
 // Colours of a chunk whose first peak is f.
@@ -60,15 +60,15 @@ void TestColorfulVoid::firstStepRecords()
     const auto rec = recordsOf(rl);
     QCOMPARE(int(rec.size()), 8);
     for (size_t i = 0; i < 4; ++i) {
-        QVERIFY2(isTriangle(rec[i], expected[i], rec[i].col), qPrintable(QString("triangle %1").arg(i)));
-        QCOMPARE(rec[i].col.rgb(), dark.rgb());
+        QVERIFY2(isTriangle(rec[i], expected[i], rec[i].colour()), qPrintable(QString("triangle %1").arg(i)));
+        QCOMPARE(rec[i].colour().rgb(), dark.rgb());
     }
-    QVERIFY(isLine(rec[4], C1, C2, rec[4].col));
-    QVERIFY(isLine(rec[5], C2, C3, rec[5].col));
-    QVERIFY(isLine(rec[6], C3, C4, rec[6].col));
-    QVERIFY(isLine(rec[7], C4, C1, rec[7].col));
+    QVERIFY(isLine(rec[4], C1, C2, rec[4].colour()));
+    QVERIFY(isLine(rec[5], C2, C3, rec[5].colour()));
+    QVERIFY(isLine(rec[6], C3, C4, rec[6].colour()));
+    QVERIFY(isLine(rec[7], C4, C1, rec[7].colour()));
     for (size_t i = 4; i < 8; ++i)
-        QCOMPARE(rec[i].col.rgb(), grey.rgb());
+        QCOMPARE(rec[i].colour().rgb(), grey.rgb());
 }
 
 void TestColorfulVoid::weightSetsTheShrink_data()
@@ -132,13 +132,11 @@ void TestColorfulVoid::colours()
     RenderList rl;
     colorfulVoid(s, store, {f, 0}, 0, rl);
     const auto rec = recordsOf(rl);
-    QCOMPARE(rec[0].col.hsvHue(), hue);
-    QCOMPARE(rec[0].col.hsvSaturation(), 255);
-    QCOMPARE(rec[0].col.value(), 130);
-    QCOMPARE(rec[0].col.alpha(), 255);
-    QCOMPARE(rec[0].col.rgb(), triangleRgb);
-    QCOMPARE(rec[4].col.rgb(), qRgb(200, 200, 200));
-    QCOMPARE(rec[4].col.alpha(), 255);
+    // The record keeps the 8-bit colour that gets painted, the hue's own.
+    QCOMPARE(rec[0].rgba, QColor::fromHsv(hue, 255, 130, 255).rgba());
+    QCOMPARE(rec[0].colour().rgb(), triangleRgb);
+    QCOMPARE(rec[4].colour().rgb(), qRgb(200, 200, 200));
+    QCOMPARE(rec[4].colour().alpha(), 255);
 }
 
 void TestColorfulVoid::growingThenReplay_data()

@@ -307,8 +307,8 @@ void TestPictureExport::svgHoldsEachRecordInOrder()
         QVERIFY2(shape.element == QLatin1String(expected[i].element), qPrintable(where + ": " + shape.element));
         const QColor &paint = expected[i].filled ? shape.fill : shape.stroke;
         QVERIFY2(paint.isValid(), qPrintable(where));
-        QCOMPARE(paint.rgb(), records[i].col.rgb());
-        QVERIFY2(std::abs(paint.alphaF() - records[i].col.alphaF()) < 0.01, qPrintable(where));
+        QCOMPARE(paint.rgb(), records[i].colour().rgb());
+        QVERIFY2(std::abs(paint.alphaF() - records[i].colour().alphaF()) < 0.01, qPrintable(where));
         // A filled rectangle or triangle has no outline; an outline has no fill.
         if (records[i].kind != Circle)
             QVERIFY2(!(expected[i].filled ? shape.stroke : shape.fill).isValid() ||

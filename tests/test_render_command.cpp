@@ -230,9 +230,14 @@ bool analyse(const QString &path, int n, FrequencyList &entries, std::vector<dou
     return analyseFile(path, n, entries, levels) == AnalysisOutcome::Done;
 }
 
+struct DrawnShape {
+    ShapeRecord record;
+    int chunk; // the chunk that drew it, as its list's stamp names it
+};
+
 // The records the brush draws for that analysis, selected afresh on an empty picture.
-std::vector<ShapeRecord> drawnByBrush(int algorithm, std::uint64_t seed, const FrequencyList &entries,
-                                      const std::vector<double> &levels)
+std::vector<DrawnShape> drawnByBrush(int algorithm, std::uint64_t seed, const FrequencyList &entries,
+                                     const std::vector<double> &levels)
 {
     BrushEasel easel;
     easel.select(algorithm);
@@ -240,7 +245,10 @@ std::vector<ShapeRecord> drawnByBrush(int algorithm, std::uint64_t seed, const F
     easel.brush.bindRun(std::make_shared<FrequencyList>(entries));
     for (size_t i = 0; i < entries.size(); ++i)
         easel.brush.draw(entries[i], static_cast<int>(i), levels[i]);
-    return easel.records();
+    std::vector<DrawnShape> drawn;
+    for (const ShapeRecord &record : easel.records())
+        drawn.push_back({record, easel.rl.stampOf(record).chunk});
+    return drawn;
 }
 
 QByteArray readAll(const QString &path)
@@ -551,7 +559,7 @@ void TestRenderCommand::shapeLines()
     FrequencyList entries;
     std::vector<double> levels;
     QVERIFY(analyse(m_long, chunk, entries, levels));
-    const std::vector<ShapeRecord> expected = drawnByBrush(number, 7, entries, levels);
+    const std::vector<DrawnShape> expected = drawnByBrush(number, 7, entries, levels);
     QVERIFY(!expected.empty());
 
     bool ok = false;
@@ -562,7 +570,7 @@ void TestRenderCommand::shapeLines()
     for (int i = 0; i < lines.size(); ++i) {
         ShapeLine shape;
         QVERIFY2(parseShapeLine(lines[i], shape), lines[i].constData());
-        const ShapeRecord &record = expected[static_cast<size_t>(i)];
+        const ShapeRecord &record = expected[static_cast<size_t>(i)].record;
         QCOMPARE(shape.kind, record.kind);
         QVERIFY(shape.kind >= Point && shape.kind <= Triangle);
         QCOMPARE(static_cast<int>(shape.geometry.size()), fieldCount[shape.kind]);
@@ -571,8 +579,8 @@ void TestRenderCommand::shapeLines()
         QCOMPARE(shape.hasFill, shape.kind >= Circle);
         if (shape.hasFill)
             QCOMPARE(shape.fill, record.fill);
-        QCOMPARE(QColor(shape.color[0], shape.color[1], shape.color[2], shape.color[3]).rgba(), record.col.rgba());
-        QCOMPARE(shape.chunk, record.chunk);
+        QCOMPARE(QColor(shape.color[0], shape.color[1], shape.color[2], shape.color[3]).rgba(), record.colour().rgba());
+        QCOMPARE(shape.chunk, expected[static_cast<size_t>(i)].chunk);
     }
 
     if (number == 1) { // worked out on its own as well

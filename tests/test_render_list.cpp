@@ -220,8 +220,8 @@ void TestRenderList::recordOwnsItsColour()
     rl.add(makeCircle(0, 0, 0.2, false, colour));
 
     const RenderList::View records = rl.view();
-    QCOMPARE(records.get(0)->col, QColor(10, 20, 30, 200));
-    QCOMPARE(records.get(1)->col, QColor(250, 20, 30, 40));
+    QCOMPARE(records.get(0)->colour(), QColor(10, 20, 30, 200));
+    QCOMPARE(records.get(1)->colour(), QColor(250, 20, 30, 40));
 }
 
 void TestRenderList::factoriesKeepFieldOrder_data()
@@ -257,7 +257,7 @@ void TestRenderList::factoriesKeepFieldOrder()
     QCOMPARE(ShapeRecord::geometrySize(kind), geometry.size());
     for (int i = 0; i < geometry.size(); ++i)
         QCOMPARE(record.geometry[size_t(i)], geometry[i]);
-    QCOMPARE(record.col, QColor(1, 2, 3));
+    QCOMPARE(record.colour(), QColor(1, 2, 3));
     if (kind != Point && kind != Line)
         QCOMPARE(record.fill, fill);
 }
@@ -321,7 +321,7 @@ void TestRenderList::paintPassSeesOnlyRecordsAppendedBeforeItBegan()
     {
         const RenderList::View records = rl.view();
         QCOMPARE(records.length(), 3);
-        QCOMPARE(records.get(2)->col, late);
+        QCOMPARE(records.get(2)->colour(), late);
     }
     // The next pass shows the late record on top.
     const QImage after = PictureProbe::paintList(rl, size);

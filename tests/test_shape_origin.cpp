@@ -72,6 +72,8 @@ class ShapeOriginTest : public QObject {
 private slots:
     void recordsAreStampedWithRunAndChunk();
     void clearKeepsOnlyTheRunStillDrawing();
+    void stampsNameRunAndChunk();
+    void stampsRunOutIntoNoOrigin();
     void brushRunEntersItsSource();
     void hitTestAgreesWithThePaintedPixels_data();
     void hitTestAgreesWithThePaintedPixels();
@@ -105,8 +107,8 @@ void ShapeOriginTest::recordsAreStampedWithRunAndChunk()
     for (int i = 0; i < records.length(); ++i)
         origins << originOf(rl, *records.get(i));
     QCOMPARE(origins, QStringList({"none", "a.wav#0", "a.wav#3", "a.wav#3", "#1"}));
-    QCOMPARE(records.get(0)->chunk, -1);
-    QCOMPARE(records.get(0)->run, -1);
+    QCOMPARE(rl.stampOf(*records.get(0)).chunk, -1);
+    QCOMPARE(rl.stampOf(*records.get(0)).run, -1);
 
     const std::optional<ShapeOrigin> third = rl.origin(*records.get(2));
     QVERIFY(third);
@@ -144,13 +146,81 @@ void ShapeOriginTest::clearKeepsOnlyTheRunStillDrawing()
     rl.beginChunk(0, {{300}, 3});
     rl.add(square(0, 0, 0.1, Qt::red));
     const ShapeRecord third = *rl.view().get(0);
-    QVERIFY(third.run != oldRecord.run && third.run != beforeClear.run);
+    QVERIFY(third.stamp != oldRecord.stamp && third.stamp != beforeClear.stamp);
     QVERIFY(!rl.origin(beforeClear));
     QCOMPARE(originOf(rl, third), QStringLiteral("third.wav#0"));
 }
 
 // A run through the brush's chunk sink enters its source with the algorithm's number and name, and
 // each record carries the chunk that drew it with that chunk's entry and level.
+// A record holds only a small stamp; the list turns it back into the run and chunk. A chunk begun
+// again keeps its stamp, every other moment gets a new one, and a cleared run's stamps name nothing.
+void ShapeOriginTest::stampsNameRunAndChunk()
+{
+    RenderList rl;
+    const auto draw = [&rl] { rl.add(square(0, 0, 0.1, Qt::red)); };
+    draw();
+    rl.beginChunk(2, {{50}, 1}); // a chunk outside any run
+    draw();
+    rl.beginRun(sourceNamed(QStringLiteral("a.wav"), 1024));
+    draw();
+    rl.beginChunk(0, {{100}, 1});
+    draw();
+    rl.beginChunk(0, {{100}, 1});
+    draw();
+    rl.beginChunk(1, {{200}, 1});
+    draw();
+    rl.beginRun(sourceNamed(QStringLiteral("b.wav"), 1024));
+    rl.beginChunk(0, {{300}, 1});
+    draw();
+
+    struct Expected {
+        int run;
+        int chunk;
+    };
+    const std::vector<Expected> expected{{-1, -1}, {-1, 2}, {0, -1}, {0, 0}, {0, 0}, {0, 1}, {1, 0}};
+    const RenderList::View records = rl.view();
+    QCOMPARE(records.length(), int(expected.size()));
+    for (int i = 0; i < records.length(); ++i) {
+        const RenderList::Stamp stamp = rl.stampOf(*records.get(i));
+        QVERIFY2(stamp.run == expected[size_t(i)].run && stamp.chunk == expected[size_t(i)].chunk,
+                 qPrintable(QStringLiteral("record %1: run %2, chunk %3").arg(i).arg(stamp.run).arg(stamp.chunk)));
+        for (int j = 0; j < i; ++j) {
+            const bool sameMoment = (i == 4 && j == 3);
+            QCOMPARE(records.get(i)->stamp == records.get(j)->stamp, sameMoment);
+        }
+    }
+
+    const ShapeRecord ofA = *records.get(5);
+    const ShapeRecord ofB = *records.get(6);
+    rl.clear();
+    QCOMPARE(rl.stampOf(ofA).run, -1);
+    QCOMPARE(rl.stampOf(ofA).chunk, -1);
+    QCOMPARE(rl.stampOf(ofB).run, 1); // b.wav may still be drawing
+    QCOMPARE(rl.stampOf(ofB).chunk, 0);
+}
+
+// After the last stamp a record holds, the records to come read as drawn outside any run rather
+// than as another run's.
+void ShapeOriginTest::stampsRunOutIntoNoOrigin()
+{
+    RenderList rl;
+    // Runs begun on an empty list leave no stamps behind, only use them up.
+    for (int i = 0; i < (1 << 24) - 3; ++i)
+        rl.beginRun(sourceNamed(QStringLiteral("early.wav"), 1024));
+    rl.beginRun(sourceNamed(QStringLiteral("last.wav"), 1024));
+    rl.beginChunk(4, {{100}, 1}); // the last stamp
+    rl.add(square(0, 0, 0.1, Qt::red));
+    rl.beginChunk(5, {{100}, 1});
+    rl.add(square(0, 0, 0.1, Qt::red));
+
+    const RenderList::View records = rl.view();
+    QCOMPARE(originOf(rl, *records.get(0)), QStringLiteral("last.wav#4"));
+    QCOMPARE(records.get(0)->stamp, (1u << 24) - 1);
+    QCOMPARE(originOf(rl, *records.get(1)), QStringLiteral("none"));
+    QCOMPARE(rl.stampOf(*records.get(1)).run, -1);
+}
+
 void ShapeOriginTest::brushRunEntersItsSource()
 {
     RenderList rl;
@@ -210,7 +280,7 @@ void ShapeOriginTest::hitTestAgreesWithThePaintedPixels()
     for (int y = 1; y < size.height() - 1; ++y) {
         for (int x = 1; x < size.width() - 1; ++x) {
             const std::optional<int> hit = hits.topmostAt(records, QPoint(x, y));
-            const QColor expected = hit ? records.get(*hit)->col : QColor(Qt::white);
+            const QColor expected = hit ? records.get(*hit)->colour() : QColor(Qt::white);
             covered += hit.has_value();
             if (picture.pixelColor(x, y) != expected)
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, the hit test says %4 (record %5)")

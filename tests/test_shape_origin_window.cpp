@@ -271,7 +271,7 @@ void ShapeOriginWindowTest::recordingIsNotOffered()
     QCOMPARE(actionTexts(menu), QStringList({"What Drew This?"}));
     choose(menu, QStringLiteral("What Drew This?"));
     const QString seen = closeMessageBox();
-    QVERIFY2(seen.contains(QStringLiteral("\nChunk: %1, ").arg(last.chunk)), qPrintable(seen));
+    QVERIFY2(seen.contains(QStringLiteral("\nChunk: %1, ").arg(window->rl.stampOf(last).chunk)), qPrintable(seen));
     QVERIFY2(seen.endsWith(QStringLiteral("chunk size 16384\nSource: Recording")), qPrintable(seen));
 }
 

@@ -162,7 +162,7 @@ void TestStripFill::stripsFollowTheSides()
         const ShapeRecord &r = strips[size_t(k)];
         QCOMPARE(r.kind, int(Rectangle));
         QVERIFY(r.fill);
-        QCOMPARE(r.col, col);
+        QCOMPARE(r.colour(), col);
         const double sx = r.geometry[0], sy = r.geometry[1], ex = r.geometry[2], ey = r.geometry[3];
         // Both ends from k, not by stepping: strip k ends exactly where strip k + 1 starts.
         QVERIFY2(sx == xB + k * w, qPrintable(QString("strip %1 start x %2").arg(k).arg(sx, 0, 'g', 17)));

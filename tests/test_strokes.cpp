@@ -93,7 +93,7 @@ void StrokesTest::firstStroke()
     COMPARE_EXACT(line.geometry[1], 0.0);
     QVERIFY(std::abs(line.geometry[2] - x) < rounded);
     QVERIFY(std::abs(line.geometry[3] - y) < rounded);
-    COMPARE_RGBA(line.col, red, green, blue, 255);
+    COMPARE_RGBA(line.colour(), red, green, blue, 255);
 
     const StrokeState s = e.state<StrokeState>();
     COMPARE_EXACT(s.x, line.geometry[2]);
@@ -142,7 +142,7 @@ void StrokesTest::followingStroke()
     COMPARE_EXACT(recs[1].geometry[1], recs[0].geometry[3]);
     QVERIFY(std::abs(recs[1].geometry[2] - x) < rounded);
     QVERIFY(std::abs(recs[1].geometry[3] - y) < rounded);
-    COMPARE_RGBA(recs[1].col, red, green, blue, 255);
+    COMPARE_RGBA(recs[1].colour(), red, green, blue, 255);
 }
 
 void StrokesTest::stepAngleIsRunningSum_data()
@@ -246,7 +246,7 @@ void StrokesTest::spiralingCirclesRing()
     COMPARE_EXACT(circle.geometry[2], 0.05);
     QVERIFY(std::abs(std::hypot(circle.geometry[0], circle.geometry[1]) - ringRadius[ring - 1]) < exact);
     // 12345.6 mod 155 + 100 = 200.6; 440.25 mod 75 + 180 = 245.25.
-    COMPARE_RGBA(circle.col, 200, 75, 245, 255);
+    COMPARE_RGBA(circle.colour(), 200, 75, 245, 255);
 }
 
 void StrokesTest::spiralingCirclesFirstCircle()
@@ -373,7 +373,7 @@ void StrokesTest::squareColour()
     QCOMPARE(recs.size(), std::size_t(1));
     QCOMPARE(recs[0].kind, int(Rectangle));
     QVERIFY(recs[0].fill);
-    COMPARE_RGBA(recs[0].col, red, green, blue, 255);
+    COMPARE_RGBA(recs[0].colour(), red, green, blue, 255);
 }
 
 void StrokesTest::sporadicSquaresStayInside()

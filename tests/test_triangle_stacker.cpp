@@ -16,6 +16,12 @@ namespace {
 
 const double h = 0.04330127018922193; // sqrt(3)/40
 const BrushPoint P1{0, 0.05}, P2{h, -0.025}, P3{-h, -0.025};
+
+// A stacked triangle's colour for a hue, as its record keeps it: the 8-bit colour that gets painted.
+QRgb stackerColour(int hue)
+{
+    return QColor::fromHsv(hue, 255, 130, 255).rgba();
+}
 const BrushTriangle seedTriangle{P1, P2, P3};
 
 // One Triangle Stacker state with its own picture, driven chunk by chunk.
@@ -101,7 +107,7 @@ void TestTriangleStacker::firstCallDrawsTheSeed()
     QCOMPARE(rec[0].kind, int(Triangle));
     QVERIFY(rec[0].fill);
     QVERIFY(vertices(rec[0]) == seedTriangle);
-    QCOMPARE(rec[0].col.hsvHue(), 80);
+    QCOMPARE(rec[0].rgba, stackerColour(80));
 }
 
 void TestTriangleStacker::seedColour_data()
@@ -123,13 +129,9 @@ void TestTriangleStacker::seedColour()
 
     Stacker st;
     st.step(f, 0);
-    const QColor col = st.records().at(0).col;
-    QCOMPARE(col.hsvHue(), hue);
-    QCOMPARE(col.hsvSaturation(), 255);
-    QCOMPARE(col.value(), 130);
-    QCOMPARE(col.alpha(), 255);
+    QCOMPARE(st.records().at(0).rgba, stackerColour(hue));
     if (hue == 0)
-        QCOMPARE(col.rgb(), qRgb(130, 0, 0));
+        QCOMPARE(st.records().at(0).rgba, qRgb(130, 0, 0));
 }
 
 void TestTriangleStacker::apexOnTheOnlyOpenEdge_data()
@@ -321,7 +323,7 @@ void TestTriangleStacker::replayWalksTheStore()
     for (int c = 0; c < 7; ++c) {
         QVERIFY2(vertices(rec[size_t(c)]) == built[size_t(c % 3)], qPrintable(QString("chunk %1").arg(c)));
         QVERIFY(rec[size_t(c)].fill);
-        QCOMPARE(rec[size_t(c)].col.hsvHue(), (360 * c + 10) % 360); // the replaying chunk's colour
+        QCOMPARE(rec[size_t(c)].rgba, stackerColour((360 * c + 10) % 360)); // the replaying chunk's colour
     }
     QCOMPARE(st.s.replayIndex, 1LL);
     QVERIFY(st.triangles == built);

@@ -133,7 +133,7 @@ void VortexSnakeTest::vortexColour()
     const auto recs = e.records();
     QCOMPARE(recs.size(), entries.size() * 11);
     for (std::size_t i = recs.size() - 11; i < recs.size(); ++i)
-        COMPARE_RGBA(recs[i].col, red, green, blue, 255);
+        COMPARE_RGBA(recs[i].colour(), red, green, blue, 255);
 }
 
 void VortexSnakeTest::vortexStarOrder()
@@ -270,7 +270,7 @@ void VortexSnakeTest::snakeColours()
     QVERIFY(recs.size() >= last);
     for (std::size_t i = recs.size() - last; i < recs.size(); ++i) {
         const QColor expected = (i + 10 < recs.size() || !head2.isValid()) ? head1 : head2;
-        const QColor &col = recs[i].col;
+        const QColor col = recs[i].colour();
         QVERIFY2(col.red() == expected.red() && col.green() == expected.green() && col.blue() == expected.blue(),
                  qPrintable(QString("circle %1: %2 %3 %4").arg(i).arg(col.red()).arg(col.green()).arg(col.blue())));
     }
@@ -311,7 +311,7 @@ void VortexSnakeTest::snakeGlow()
             QVERIFY(near(c.geometry[1], 0.025 * std::sin(a)));
             QVERIFY(near(c.geometry[2], radius / (i + 1)));
             // Each head is red on the first chunk: its value is its own maximum.
-            COMPARE_RGBA(c.col, 255, 0, 0, glowAlphas[std::size_t(i)]);
+            COMPARE_RGBA(c.colour(), 255, 0, 0, glowAlphas[std::size_t(i)]);
         }
     }
 }
@@ -337,7 +337,7 @@ void VortexSnakeTest::snakeMonoDrawsHeadTwoOnlyWhenCapped()
     for (std::size_t i = 40; i < 50; ++i) {
         QVERIFY(near(recs[i].geometry[0], pathRadius2 * std::cos(a2)));
         QVERIFY(near(recs[i].geometry[1], pathRadius2 * std::sin(a2)));
-        COMPARE_RGBA(recs[i].col, 255, 0, 0, glowAlphas[i - 40]);
+        COMPARE_RGBA(recs[i].colour(), 255, 0, 0, glowAlphas[i - 40]);
     }
 
     e.brush.draw({440}, 4, 0);

@@ -1,6 +1,7 @@
 #include "window/PictureCanvas.h"
 
 #include "model/ViewWindow.h"
+#include "painting/BandedPass.h"
 #include "painting/PicturePainter.h"
 #include "painting/ShapeHitTest.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-// Records drawn between two looks at the clock or the cancel flag.
+// Records drawn between two looks at the clock.
 constexpr int recordSlice = 8;
 // Painting time a growth frame may take before it leaves the rest to the next event.
 constexpr qint64 growthBudgetNs = 1'500'000;
@@ -145,20 +146,12 @@ void PictureCanvas::startRedraw(const Look &look, const RenderList::View &record
     redrawCancelled = cancelled;
     redrawLook = look;
     const std::uint64_t job = ++redrawJob;
-    redrawThread = std::thread([this, look, records, format, cancelled, job] {
+    redrawThread = std::thread([this, look, records, format, cancelled, job, threads = redrawThreads] {
         QImage result(look.size, format);
         result.fill(Qt::transparent);
-        {
-            const PicturePainter painter(look.size.width(), look.size.height(), look.zoom, look.pan);
-            QPainter qp(&result);
-            painter.paintBackground(qp, look.background);
-            for (int from = 0; from < records.length(); from += recordSlice) {
-                if (cancelled->load())
-                    return;
-                painter.paintRecords(qp, records, from, std::min(records.length(), from + recordSlice));
-            }
-            painter.paintBorder(qp);
-        }
+        const PicturePainter painter(look.size.width(), look.size.height(), look.zoom, look.pan);
+        if (!paintInBands(result, painter, records, look.background, threads, *cancelled))
+            return;
         const int drawn = records.length();
         QMetaObject::invokeMethod(
             this, [this, job, result, drawn] { redrawDone(job, result, drawn); }, Qt::QueuedConnection);
@@ -286,9 +279,9 @@ std::optional<ShapeRecord> PictureCanvas::shapeAt(QPoint pos) const
     return *records.get(*position);
 }
 
-void PictureCanvas::outlineChunk(int run, int chunk)
+void PictureCanvas::outlineChunk(std::uint32_t stamp)
 {
-    outlined = std::make_pair(run, chunk);
+    outlined = stamp;
     update();
 }
 
@@ -309,23 +302,8 @@ void PictureCanvas::paintOutline(QPainter &qp, const PicturePainter &painter, co
     qp.setBrush(Qt::NoBrush);
     for (int i = 0; i < records.length(); ++i) {
         const ShapeRecord &record = *records.get(i);
-        if (record.run != outlined->first || record.chunk != outlined->second)
+        if (record.stamp != *outlined)
             continue;
-        const auto &g = record.geometry;
-        QRect box(painter.XYtoQPoint(g[0], g[1]), QSize(1, 1));
-        switch (record.kind) {
-        case Circle:
-            box = QRect(painter.XYtoQPoint(g[0] - g[2], g[1] + g[2]), painter.XYtoQPoint(g[0] + g[2], g[1] - g[2]));
-            break;
-        case Triangle:
-            box |= QRect(painter.XYtoQPoint(g[4], g[5]), QSize(1, 1));
-            [[fallthrough]];
-        case Line:
-        case Rectangle:
-            box |= QRect(painter.XYtoQPoint(g[2], g[3]), QSize(1, 1));
-            break;
-        default: break;
-        }
-        qp.drawRect(box.normalized().adjusted(-3, -3, 3, 3));
+        qp.drawRect(painter.pixelBox(record).adjusted(-3, -3, 3, 3));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RenderList.h"
+#include "painting/BandedPass.h"
 
 #include <QColor>
 #include <QImage>
@@ -25,13 +26,16 @@ class PicturePainter;
 // (background, records in list order, border on top). A paint event that finds the same view
 // draws only the records appended since the last one onto the image, then the border again, a few
 // milliseconds' worth at a time. Anything that changes the view (size, zoom, pan, background, a
-// clear of the list) starts a full redraw into a new image on a worker thread; meanwhile the
-// previous image, moved and scaled to the new view, stands in as a preview. Renders of the widget
+// clear of the list) starts a full redraw into a new image on a worker thread, which paints it in
+// horizontal bands on all cores at once (see paintInBands); meanwhile the previous image, moved and scaled
+// to the new view, stands in as a preview. Renders of the widget
 // into a pixmap (QWidget::render, grab) get a full pass of their own, as always.
 //
 // Threads: every member is used on the GUI thread only. The redraw thread reads the render list
-// through a view and its own copies of the view's settings, and hands its image back by a queued
-// call; a newer redraw cancels it through its flag, and the destructor joins it.
+// through a view and its own copies of the view's settings, waits for its band threads, and hands
+// its image back by a queued call; a newer redraw cancels it (and its bands) through its flag, and
+// the destructor joins it. The GUI thread never waits for a band but when it stops a redraw, which
+// the bands leave within a few records.
 class PictureCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +47,8 @@ public:
     QPoint mousePosition{0, 0};
     bool mouseDown = false;
     QColor backgroundcolor = QColor::fromRgbF(1, 1, 1, 1);
+    // Threads that paint the bands of a full redraw at once (see paintInBands); from the next redraw on.
+    int redrawThreads = redrawThreadsForThisMachine();
     // View window [xmin, xmax, ymin, ymax] as the last paint pass computed it.
     std::array<double, 4> screen{-1, 1, -1, 1};
 
@@ -56,9 +62,9 @@ public:
 
     // The record painted topmost at widget position `pos` in the current view, or nothing.
     std::optional<ShapeRecord> shapeAt(QPoint pos) const;
-    // Outlines, over the picture on screen only, the records drawn by chunk `chunk` of run `run`
-    // (see ShapeRecord), until clearOutline.
-    void outlineChunk(int run, int chunk);
+    // Outlines, over the picture on screen only, the records drawn by the chunk whose records carry
+    // `stamp` (see ShapeRecord), until clearOutline.
+    void outlineChunk(std::uint32_t stamp);
     void clearOutline();
 
 signals:
@@ -103,8 +109,8 @@ private:
 
     // Where the right button went down, while a click may still come of it.
     std::optional<QPoint> rightPress;
-    // The (run, chunk) whose records are outlined.
-    std::optional<std::pair<int, int>> outlined;
+    // The stamp of the records outlined.
+    std::optional<std::uint32_t> outlined;
 
     QImage image;   // the picture of `imageLook`, records [0, drawnCount) drawn
     Look imageLook;

@@ -449,7 +449,7 @@ void Sonoquill::showShapeOrigin(QPoint pos)
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("What Drew This?"), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (shape) {
-        canvas->outlineChunk(shape->run, shape->chunk);
+        canvas->outlineChunk(shape->stamp);
         connect(box, &QMessageBox::finished, canvas, &PictureCanvas::clearOutline);
     }
     box->open();
