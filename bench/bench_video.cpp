@@ -167,9 +167,8 @@ int main(int argc, char *argv[])
                 QFile(wav).size() / (1024.0 * 1024.0));
 
     VideoWriter::Settings settings;
-    settings.algorithm = algorithm;
-    settings.chunkSize = chunkSize;
-    settings.size = size;
+    settings.run = RunSettings{wav, algorithm, chunkSize, std::nullopt};
+    settings.view.size = size;
     settings.fps = fps;
     const VideoWriter writer(settings);
 
@@ -179,7 +178,7 @@ int main(int argc, char *argv[])
     for (int round = 0; round < rounds; ++round) {
         measure([&] { return encodeStill(stillImage, wav, dir.filePath(QStringLiteral("still.mp4"))); }, still, ok);
         measure([&] {
-            return writer.write(wav, dir.filePath(QStringLiteral("growing.mp4"))).outcome ==
+            return writer.write(dir.filePath(QStringLiteral("growing.mp4"))).outcome ==
                    VideoWriter::Outcome::Written;
         }, growing, ok);
     }

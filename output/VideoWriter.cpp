@@ -44,9 +44,9 @@ qint64 VideoWriter::chunksBefore(qint64 frame, int chunkSize, int sampleRate, in
     return (frame * sampleRate + step - 1) / step;
 }
 
-VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &videoPath,
-                                       const std::atomic<bool> *cancel) const
+VideoWriter::Result VideoWriter::write(const QString &videoPath, const std::atomic<bool> *cancel) const
 {
+    const QString &soundPath = settings.run.input;
     const auto failed = [](const QString &message) { return Result{Outcome::Failed, message, {}}; };
     const QString cannotLoad = QStringLiteral("The file %1 could not be loaded.").arg(soundPath);
     const QString cannotSave = QStringLiteral("The file %1 could not be saved.").arg(videoPath);
@@ -54,13 +54,12 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
     const std::optional<VideoEncoder::Container> container = VideoEncoder::containerForPath(videoPath);
     if (!container)
         return failed(QStringLiteral("The video %1 needs the suffix .mp4, .mkv or .webm.").arg(videoPath));
-    const AlgorithmInfo *algorithm = algorithmByNumber(settings.algorithm);
-    if (!algorithm)
-        return failed(QStringLiteral("There is no algorithm %1.").arg(settings.algorithm));
-    if (settings.fps < 1 || settings.fps > 240 || settings.crf < 0 || settings.crf > 51 || settings.chunkSize < 1)
+    if (!algorithmByNumber(settings.run.algorithm))
+        return failed(QStringLiteral("There is no algorithm %1.").arg(settings.run.algorithm));
+    if (settings.fps < 1 || settings.fps > 240 || settings.crf < 0 || settings.crf > 51 || settings.run.chunkSize < 1)
         return failed(QStringLiteral("A video needs 1 to 240 frames per second, a quality from 0 to 51 and chunks "
                                      "of at least one frame."));
-    const QSize size = settings.size;
+    const QSize size = settings.view.size;
     if (size.width() < 2 || size.height() < 2 || size.width() % 2 || size.height() % 2)
         return failed(QStringLiteral("A video of %1x%2 pixels cannot be made: each side must be even.")
                           .arg(size.width())
@@ -80,7 +79,7 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
         return failed(QStringLiteral("The file %1 could not be loaded: %2.").arg(soundPath, reader.errorString()));
     auto freqlist = std::make_shared<FrequencyList>();
     std::vector<double> chunkLevels;
-    const SoundAnalysis analysis = analyseSoundFile(soundPath, settings.chunkSize, *freqlist, chunkLevels, cancel);
+    const SoundAnalysis analysis = analyseSoundFile(soundPath, settings.run.chunkSize, *freqlist, chunkLevels, cancel);
     switch (analysis.outcome) {
     case AnalysisOutcome::Done: break;
     case AnalysisOutcome::Abandoned: return Result{Outcome::Cancelled, {}, {}};
@@ -90,11 +89,8 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
 
     RenderList rl;
     PaintBrush paintbrush(rl);
-    if (algorithm->reset)
-        (paintbrush.*(algorithm->reset))();
-    if (settings.seed)
-        paintbrush.seedRandom(*settings.seed);
-    const ChunkSink sink = drawingWith(paintbrush, settings.algorithm);
+    selectAlgorithm(paintbrush, settings.run.algorithm);
+    const ChunkSink sink = prepareRun(paintbrush, settings.run).sink;
     sink.begin(freqlist);
 
     const QString noMemory = QStringLiteral("There is not enough memory to encode a video of %1x%2 pixels.")
@@ -126,15 +122,15 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
 
         // One painter through the whole video, as one pass keeps one painter through its records.
         QPainter qp(&canvas);
-        PicturePainter painter(size.width(), size.height(), settings.zoom, settings.center);
-        painter.paintBackground(qp, settings.background);
+        PicturePainter painter(size.width(), size.height(), settings.view.zoom, settings.view.center);
+        painter.paintBackground(qp, settings.view.background);
         qint64 drawn = 0;
         qint64 soundFed = 0;
         for (qint64 k = 0; k < frames; ++k) {
             if (cancelled(cancel))
                 return false;
             const bool last = k + 1 == frames;
-            const qint64 due = last ? chunks : std::min(chunks, chunksBefore(k, settings.chunkSize, rate, settings.fps));
+            const qint64 due = last ? chunks : std::min(chunks, chunksBefore(k, settings.run.chunkSize, rate, settings.fps));
             for (; drawn < due; ++drawn)
                 sink.draw((*freqlist)[static_cast<size_t>(drawn)], static_cast<int>(drawn),
                                 chunkLevels[static_cast<size_t>(drawn)]);

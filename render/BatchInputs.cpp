@@ -138,13 +138,14 @@ RenderOptions withoutClashes(const RenderOptions &options, const std::vector<QSt
     return rest;
 }
 
-bool carriesRecipe(const QString &image, Recipe expected, std::optional<std::uint64_t> seed)
+bool carriesRecipe(const QString &image, Recipe expected)
 {
     QString error;
     const std::optional<Recipe> found = QFileInfo(image).isFile() ? Recipe::read(image, &error) : std::nullopt;
     if (!found)
         return false;
-    expected.seed = seed ? *seed : found->seed;
+    if (!expected.run.seed)
+        expected.run.seed = found->run.seed;
     return found->toJson() == expected.toJson();
 }
 

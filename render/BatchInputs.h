@@ -43,9 +43,9 @@ std::vector<QString> findImageClashes(const RenderOptions &options);
 RenderOptions withoutClashes(const RenderOptions &options, const std::vector<QString> &clashes);
 
 // Whether the picture at `image` carries the recipe of this very render: `expected` in every field,
-// the seed too when one is given (without one any seed is this render's). False when there is no
+// the seed too when it has one (without one any seed is this render's). False when there is no
 // picture or it holds no recipe.
-bool carriesRecipe(const QString &image, Recipe expected, std::optional<std::uint64_t> seed);
+bool carriesRecipe(const QString &image, Recipe expected);
 
 // Whether the input of this key (inputKey) belongs to shard `index` of `count`: decided by a hash
 // of the key alone, so a file keeps its shard whatever else is added, and every input is in one.

@@ -98,7 +98,7 @@ bool writeAnalysis(const FrequencyList &entries, const std::vector<double> &leve
 // The --at line: the topmost shape painted at that pixel of the picture, and where it came from.
 void printShapeAt(const RenderList &picture, const RenderOptions &options)
 {
-    const PicturePainter painter(options.size.width(), options.size.height(), options.zoom, options.center);
+    const PicturePainter painter(options.view.size.width(), options.view.size.height(), options.view.zoom, options.view.center);
     ShapeHitTest hits(painter);
     const RenderList::View records = picture.view();
     const std::optional<int> position = hits.topmostAt(records, *options.at);
@@ -148,17 +148,9 @@ std::optional<QByteArray> checkedSha256(const RenderOptions &options, const QStr
 InputOutcome renderInput(const RenderOptions &options, int i)
 {
     const QString &input = options.inputs[i];
-    Recipe recipe;
-    recipe.source = QFileInfo(input).fileName();
-    recipe.algorithm = options.algorithm;
-    recipe.algorithmName = QLatin1String(algorithmByNumber(options.algorithm)->name);
-    recipe.chunkSize = options.chunkSize;
-    recipe.size = options.size;
-    recipe.zoom = options.zoom;
-    recipe.center = options.center;
-    recipe.background = options.background;
-    recipe.transparent = options.transparent;
-    recipe.version = QStringLiteral(SONOQUILL_VERSION);
+    RunSettings run = options.run;
+    run.input = input;
+    Recipe recipe = Recipe::ofRun(run, options.view);
     // An output kept as it is costs the input's hash alone; one rendered takes it from the run's read.
     if (options.update) {
         QString refusal;
@@ -166,7 +158,7 @@ InputOutcome renderInput(const RenderOptions &options, int i)
         if (!sha256)
             return failed(refusal);
         recipe.sha256 = *sha256;
-        if (carriesRecipe(options.images[i], recipe, options.seed))
+        if (carriesRecipe(options.images[i], recipe))
             return {InputOutcome::Kept, {}, {}};
     }
 
@@ -175,10 +167,10 @@ InputOutcome renderInput(const RenderOptions &options, int i)
     std::optional<QByteArray> requiredSha256;
     if (options.fromRecipe)
         requiredSha256 = options.fromRecipe->sha256;
-    RenderJob job({options.algorithm, options.chunkSize, options.seed, requiredSha256},
+    RenderJob job({run, requiredSha256},
                   [&progress](int drawn, int chunks) { progress.update(drawn, chunks, QStringLiteral("drawing")); });
     QString error;
-    const bool rendered = job.run(input, &error);
+    const bool rendered = job.run(&error);
     progress.finish(rendered);
     // A damaged stretch of sound is told in one line; the input still counts as rendered.
     QStringList warnings;
@@ -187,16 +179,15 @@ InputOutcome renderInput(const RenderOptions &options, int i)
     if (!rendered)
         return {InputOutcome::Failed, {error}, warnings};
     recipe.sha256 = job.inputSha256();
-    recipe.seed = job.seed();
+    recipe.run.seed = job.seed();
 
     QStringList failures;
-    const PictureView view{options.size, options.zoom, options.center, options.background, options.transparent};
     const QString &image = options.images[i];
     // A mirrored tree's folders are made as their images come; a file named on its own keeps its folder as it is.
     const QString folder = QFileInfo(image).path();
     if (!options.walkedFrom[i].isEmpty() && !QDir().mkpath(folder))
         return failed(QStringLiteral("The folder %1 could not be created.").arg(folder));
-    const ExportOutcome outcome = exportPicture(job.picture(), view, pictureFormatForPath(image)->format, image, recipe);
+    const ExportOutcome outcome = exportPicture(job.picture(), options.view, pictureFormatForPath(image)->format, image, recipe);
     if (outcome.status != ExportOutcome::Written)
         failures << (outcome.reason.isEmpty() ? cannotSave(image) : outcome.reason);
     if (!options.recipePath.isEmpty() && !writeRecipe(recipe, options.recipePath))
@@ -221,19 +212,15 @@ int renderVideo(const RenderOptions &options)
     }
     ProgressLine progress(input, true);
     VideoWriter::Settings settings;
-    settings.algorithm = options.algorithm;
-    settings.chunkSize = options.chunkSize;
-    settings.seed = options.seed;
-    settings.size = options.size;
+    settings.run = options.run;
+    settings.run.input = input;
+    settings.view = options.view;
     settings.fps = options.fps;
     settings.crf = options.crf;
-    settings.zoom = options.zoom;
-    settings.center = options.center;
-    settings.background = options.background;
     const VideoWriter writer(settings, [&progress](qint64 done, qint64 frames) {
         progress.update(done, frames, QStringLiteral("encoding"));
     });
-    const VideoWriter::Result result = writer.write(input, options.videoPath);
+    const VideoWriter::Result result = writer.write(options.videoPath);
     const bool written = result.outcome == VideoWriter::Outcome::Written;
     progress.finish(written);
     if (!result.warning.isEmpty())

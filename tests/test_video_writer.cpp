@@ -156,11 +156,10 @@ void TestVideoWriter::containersAndSound()
     const QString video = dir.filePath(QStringLiteral("tone-%1-%2-%3.%4").arg(bits).arg(channels).arg(rate).arg(suffix));
 
     VideoWriter::Settings settings;
-    settings.algorithm = 8;
-    settings.chunkSize = 2048;
-    settings.size = QSize(96, 64);
+    settings.run = RunSettings{wav, 8, 2048, std::nullopt};
+    settings.view.size = QSize(96, 64);
     settings.fps = fps;
-    const VideoWriter::Result result = VideoWriter(settings).write(wav, video);
+    const VideoWriter::Result result = VideoWriter(settings).write(video);
     QCOMPARE(result.message, QString());
     QVERIFY(result.outcome == VideoWriter::Outcome::Written);
 
@@ -307,13 +306,14 @@ void TestVideoWriter::cancelLeavesFormerFile()
     std::atomic<bool> cancel{false};
     qint64 lastDone = 0;
     VideoWriter::Settings settings;
-    settings.size = QSize(64, 48);
+    settings.run.input = wav;
+    settings.view.size = QSize(64, 48);
     const VideoWriter writer(settings, [&](qint64 done, qint64) {
         lastDone = done;
         if (done == 3)
             cancel = true;
     });
-    const VideoWriter::Result result = writer.write(wav, video, &cancel);
+    const VideoWriter::Result result = writer.write(video, &cancel);
     QVERIFY(result.outcome == VideoWriter::Outcome::Cancelled);
     QCOMPARE(lastDone, qint64(3));
     QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("video.mp4")});
