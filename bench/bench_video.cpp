@@ -215,9 +215,8 @@ int main(int argc, char *argv[])
                 QFile(wav).size() / (1024.0 * 1024.0));
 
     VideoWriter::Settings settings;
-    settings.algorithm = algorithm;
-    settings.chunkSize = chunkSize;
-    settings.size = size;
+    settings.run = RunSettings{wav, algorithm, chunkSize, std::nullopt};
+    settings.view.size = size;
     settings.fps = fps;
     const VideoWriter writer(settings);
 
@@ -230,7 +229,7 @@ int main(int argc, char *argv[])
         measure([&] { return encodeStillWithTool(png, wav, minutes * 60.0, dir.filePath(QStringLiteral("tool.mp4"))); }, tool,
                 ok, true);
         measure([&] {
-            return writer.write(wav, dir.filePath(QStringLiteral("growing.mp4"))).outcome ==
+            return writer.write(dir.filePath(QStringLiteral("growing.mp4"))).outcome ==
                    VideoWriter::Outcome::Written;
         }, growing, ok);
     }

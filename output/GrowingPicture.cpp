@@ -1,6 +1,5 @@
 #include "output/GrowingPicture.h"
 
-#include "brush/AlgorithmCatalogue.h"
 #include "brush/PaintBrush.h"
 #include "model/RenderList.h"
 #include "painting/PicturePainter.h"
@@ -23,15 +22,14 @@ struct GrowingPicture::Brush {
     // begun on the thread that paints the first frame.
     std::optional<QPainter> qp;
 
-    Brush(const VideoWriter::Settings &settings)
-        : sink(drawingWith(paintbrush, settings.algorithm)),
-          painter(settings.size.width(), settings.size.height(), settings.zoom, settings.center)
+    explicit Brush(const PictureView &view)
+        : painter(view.size.width(), view.size.height(), view.zoom, view.center)
     {
     }
 };
 
 GrowingPicture::GrowingPicture(const VideoWriter::Settings &videoSettings, int sampleRate)
-    : settings(videoSettings), rate(sampleRate), brush(std::make_unique<Brush>(videoSettings))
+    : settings(videoSettings), rate(sampleRate), brush(std::make_unique<Brush>(videoSettings.view))
 {
 }
 
@@ -40,13 +38,11 @@ GrowingPicture::~GrowingPicture() = default;
 SoundAnalysis GrowingPicture::analyse(const QString &soundPath, const std::atomic<bool> *cancel)
 {
     Brush &b = *brush;
-    const SoundAnalysis analysis = analyseSoundFile(soundPath, settings.chunkSize, *b.freqlist, b.levels, cancel);
+    const SoundAnalysis analysis = analyseSoundFile(soundPath, settings.run.chunkSize, *b.freqlist, b.levels, cancel);
     if (analysis.outcome != AnalysisOutcome::Done)
         return analysis;
-    if (const AlgorithmInfo *algorithm = algorithmByNumber(settings.algorithm); algorithm && algorithm->reset)
-        (b.paintbrush.*(algorithm->reset))();
-    if (settings.seed)
-        b.paintbrush.seedRandom(*settings.seed);
+    selectAlgorithm(b.paintbrush, settings.run.algorithm);
+    b.sink = prepareRun(b.paintbrush, settings.run).sink;
     b.sink.begin(b.freqlist);
     frames = VideoWriter::frameCount(analysis.frames, rate, settings.fps);
     return analysis;
@@ -54,7 +50,7 @@ SoundAnalysis GrowingPicture::analyse(const QString &soundPath, const std::atomi
 
 bool GrowingPicture::allocate()
 {
-    canvas = QImage(settings.size, QImage::Format_ARGB32_Premultiplied);
+    canvas = QImage(settings.view.size, QImage::Format_ARGB32_Premultiplied);
     return !canvas.isNull();
 }
 
@@ -63,12 +59,12 @@ const QImage &GrowingPicture::paintFrame(qint64 k)
     Brush &b = *brush;
     if (!b.qp) {
         b.qp.emplace(&canvas);
-        b.painter.paintBackground(*b.qp, settings.background);
+        b.painter.paintBackground(*b.qp, settings.view.background);
     }
     const qint64 chunks = static_cast<qint64>(b.freqlist->size());
     const bool last = k + 1 == frames;
     const qint64 due =
-        last ? chunks : std::min(chunks, VideoWriter::chunksBefore(k, settings.chunkSize, rate, settings.fps));
+        last ? chunks : std::min(chunks, VideoWriter::chunksBefore(k, settings.run.chunkSize, rate, settings.fps));
     for (; drawn < due; ++drawn)
         b.sink.draw((*b.freqlist)[static_cast<size_t>(drawn)], static_cast<int>(drawn),
                     b.levels[static_cast<size_t>(drawn)]);

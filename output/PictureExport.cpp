@@ -92,7 +92,7 @@ ExportOutcome exportRaster(const RenderList &rl, const PictureView &view, const 
         writer.setQuality(pngExportQuality);
     if (recipe) {
         writer.setText(QStringLiteral("Software"), recipe->software());
-        writer.setText(QStringLiteral("Source"), recipe->source);
+        writer.setText(QStringLiteral("Source"), recipe->run.input);
         writer.setText(QStringLiteral("Description"), QString::fromUtf8(recipe->toJson()));
     }
     if (!writer.write(image))
@@ -107,7 +107,7 @@ ExportOutcome exportSvg(const RenderList &rl, const PictureView &view, const QSt
     PassResult pass = PassResult::Painted;
     bool writeFailed = false;
     const bool ok = writeSafely(path, [&](QIODevice &device) {
-        SvgStream svg(device, view.size, recipe ? recipe->source : QStringLiteral("Sonoquill picture"),
+        SvgStream svg(device, view.size, recipe ? recipe->run.input : QStringLiteral("Sonoquill picture"),
                       recipe ? recipe->software() : QStringLiteral("Sonoquill"),
                       recipe ? recipe->toSvgMetadata() : QByteArray());
         // Each element says which chunk drew it; the records of one chunk follow each other, so the
@@ -156,7 +156,7 @@ ExportOutcome exportPdf(const RenderList &rl, const PictureView &view, const QSt
         pdf.setPageSize(QPageSize(QSizeF(view.size), QPageSize::Point, QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setCreator(recipe ? recipe->software() : QStringLiteral("Sonoquill"));
-        pdf.setTitle(recipe ? recipe->source : QStringLiteral("Sonoquill picture"));
+        pdf.setTitle(recipe ? recipe->run.input : QStringLiteral("Sonoquill picture"));
         if (recipe)
             pdf.setDocumentXmpMetadata(recipe->toXmp());
         QPainter qp;

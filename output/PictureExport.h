@@ -1,10 +1,9 @@
 #pragma once
 
+#include "model/PictureView.h"
 #include "model/RenderList.h"
 #include "output/Recipe.h"
 
-#include <QColor>
-#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -46,15 +45,6 @@ constexpr qint64 maxRasterPixels = 100'000'000;
 // take about a gigabyte, and past two million its buffer would overflow. SVG is written as it is
 // drawn and has no such limit.
 constexpr int maxPdfRecords = 1'000'000;
-
-// How the picture is looked at: the page and the view window on it, as the canvas keeps them.
-struct PictureView {
-    QSize size{1200, 800};        // pixels; for PDF points, one pixel each
-    double zoom = 1.0;            // [1, 1000]
-    QPointF center{0, 0};         // pan offset in world units
-    QColor background{Qt::white};
-    bool transparent = false;     // background left out (PNG, SVG, PDF); the border is still drawn
-};
 
 struct ExportOutcome {
     enum Status { Written, Cancelled, Failed };

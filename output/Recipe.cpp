@@ -142,21 +142,33 @@ std::optional<Recipe> readPng(QFile &file, QString *error)
 
 } // namespace
 
+Recipe Recipe::ofRun(const RunSettings &settings, const PictureView &view)
+{
+    Recipe recipe;
+    recipe.run = settings;
+    recipe.run.input = QFileInfo(settings.input).fileName();
+    const AlgorithmInfo *info = algorithmByNumber(settings.algorithm);
+    recipe.algorithmName = info ? QLatin1String(info->name) : QString();
+    recipe.view = view;
+    recipe.version = QStringLiteral(SONOQUILL_VERSION);
+    return recipe;
+}
+
 QByteArray Recipe::toJson() const
 {
     QJsonObject o;
-    o.insert(QStringLiteral("source"), source);
+    o.insert(QStringLiteral("source"), run.input);
     o.insert(QStringLiteral("sha256"), QString::fromLatin1(sha256));
-    o.insert(QStringLiteral("algorithm"), algorithm);
+    o.insert(QStringLiteral("algorithm"), run.algorithm);
     o.insert(QStringLiteral("algorithmName"), algorithmName);
-    o.insert(QStringLiteral("chunkSize"), chunkSize);
-    o.insert(QStringLiteral("seed"), QString::number(seed));
-    o.insert(QStringLiteral("width"), size.width());
-    o.insert(QStringLiteral("height"), size.height());
-    o.insert(QStringLiteral("zoom"), zoom);
-    o.insert(QStringLiteral("center"), QJsonArray{center.x(), center.y()});
-    o.insert(QStringLiteral("background"), background.name(QColor::HexArgb));
-    o.insert(QStringLiteral("transparent"), transparent);
+    o.insert(QStringLiteral("chunkSize"), run.chunkSize);
+    o.insert(QStringLiteral("seed"), QString::number(run.seed.value_or(0)));
+    o.insert(QStringLiteral("width"), view.size.width());
+    o.insert(QStringLiteral("height"), view.size.height());
+    o.insert(QStringLiteral("zoom"), view.zoom);
+    o.insert(QStringLiteral("center"), QJsonArray{view.center.x(), view.center.y()});
+    o.insert(QStringLiteral("background"), view.background.name(QColor::HexArgb));
+    o.insert(QStringLiteral("transparent"), view.transparent);
     o.insert(QStringLiteral("version"), version);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
@@ -176,7 +188,7 @@ QByteArray Recipe::toXmp() const
                              "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
                              "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
                              "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">") +
-           escaped(source) +
+           escaped(run.input) +
            QByteArrayLiteral("</rdf:li></rdf:Alt></dc:title>\n"
                              "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">") +
            escaped(QString::fromUtf8(toJson())) +
@@ -205,8 +217,8 @@ std::optional<Recipe> Recipe::fromJson(const QByteArray &json, QString *error)
     };
 
     Recipe r;
-    r.source = o.value(QStringLiteral("source")).toString();
-    if (r.source.isEmpty())
+    r.run.input = o.value(QStringLiteral("source")).toString();
+    if (r.run.input.isEmpty())
         return bad("source");
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
     const QString sha = o.value(QStringLiteral("sha256")).toString();
@@ -218,20 +230,20 @@ std::optional<Recipe> Recipe::fromJson(const QByteArray &json, QString *error)
     const AlgorithmInfo *info = isWhole(algorithm, 1, 12) ? algorithmByNumber(algorithm.toInt()) : nullptr;
     if (!info)
         return bad("algorithm");
-    r.algorithm = info->number;
+    r.run.algorithm = info->number;
     r.algorithmName = QLatin1String(info->name);
 
     const QJsonValue chunk = o.value(QStringLiteral("chunkSize"));
     const std::vector<int> &offered = chunkSizes(info->chunkSizes);
     if (!isWhole(chunk, 1, 1 << 30) || std::find(offered.begin(), offered.end(), chunk.toInt()) == offered.end())
         return bad("chunkSize");
-    r.chunkSize = chunk.toInt();
+    r.run.chunkSize = chunk.toInt();
 
     static const QRegularExpression digits(QStringLiteral("^\\d{1,20}$"));
     const QString seed = o.value(QStringLiteral("seed")).toString();
     bool seedOk = false;
     if (digits.match(seed).hasMatch())
-        r.seed = seed.toULongLong(&seedOk);
+        r.run.seed = seed.toULongLong(&seedOk);
     if (!seedOk)
         return bad("seed");
 
@@ -241,28 +253,28 @@ std::optional<Recipe> Recipe::fromJson(const QByteArray &json, QString *error)
     const QJsonValue height = o.value(QStringLiteral("height"));
     if (!isWhole(height, 1, maxPictureSide))
         return bad("height");
-    r.size = QSize(width.toInt(), height.toInt());
+    r.view.size = QSize(width.toInt(), height.toInt());
 
     const QJsonValue zoom = o.value(QStringLiteral("zoom"));
     if (!zoom.isDouble() || !(zoom.toDouble() >= minZoom && zoom.toDouble() <= maxZoom))
         return bad("zoom");
-    r.zoom = zoom.toDouble();
+    r.view.zoom = zoom.toDouble();
 
     const QJsonArray center = o.value(QStringLiteral("center")).toArray();
     if (center.size() != 2 || !center[0].isDouble() || !center[1].isDouble() ||
         !std::isfinite(center[0].toDouble()) || !std::isfinite(center[1].toDouble()))
         return bad("center");
-    r.center = QPointF(center[0].toDouble(), center[1].toDouble());
+    r.view.center = QPointF(center[0].toDouble(), center[1].toDouble());
 
     const QString background = o.value(QStringLiteral("background")).toString();
     if (!QColor::isValidColor(background))
         return bad("background");
-    r.background = QColor(background);
+    r.view.background = QColor(background);
 
     const QJsonValue transparent = o.value(QStringLiteral("transparent"));
     if (!transparent.isBool())
         return bad("transparent");
-    r.transparent = transparent.toBool();
+    r.view.transparent = transparent.toBool();
     r.version = o.value(QStringLiteral("version")).toString();
     return r;
 }

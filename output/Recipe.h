@@ -1,9 +1,9 @@
 #pragma once
 
+#include "model/PictureView.h"
+#include "runs/RunSettings.h"
+
 #include <QByteArray>
-#include <QColor>
-#include <QPointF>
-#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -19,18 +19,18 @@
 //    "transparent":false,"version":"1.1.1","width":1200,"zoom":1}
 // The seed is a decimal string: a 64-bit seed has no exact JSON number.
 struct Recipe {
-    QString source;          // the input file's name, without its folder
+    // The run: its input is the file's name without its folder; its seed is always there (one a
+    // recipe is read with, or the one drawn for the run it records).
+    RunSettings run{QString(), 1, 16384, std::uint64_t(0)};
     QByteArray sha256;       // the input's SHA-256, 64 lowercase hex digits
-    int algorithm = 1;       // 1 to 12
     QString algorithmName;   // the algorithm's name, for the reader; the number decides
-    int chunkSize = 16384;   // frames per chunk
-    std::uint64_t seed = 0;  // the seed of the run's random source
-    QSize size{1200, 800};   // the picture in pixels (points for PDF)
-    double zoom = 1.0;       // [1, 1000]
-    QPointF center{0, 0};    // pan offset in world units
-    QColor background{Qt::white};
-    bool transparent = false; // no background painted; the border still is
+    PictureView view;        // the picture as it was painted
     QString version;          // the program that painted it
+
+    // The recipe of a run of `settings` (its input a path; its seed the one the run used) seen as
+    // `view`: the input's name, the algorithm's name and this program's version filled in; the
+    // input's hash left to the caller.
+    static Recipe ofRun(const RunSettings &settings, const PictureView &view);
 
     // The recipe as one line of JSON, without a line end.
     QByteArray toJson() const;

@@ -69,9 +69,9 @@ qint64 VideoWriter::chunksBefore(qint64 frame, int chunkSize, int sampleRate, in
     return (frame * sampleRate + step - 1) / step;
 }
 
-VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &videoPath,
-                                       const std::atomic<bool> *cancel) const
+VideoWriter::Result VideoWriter::write(const QString &videoPath, const std::atomic<bool> *cancel) const
 {
+    const QString &soundPath = settings.run.input;
     const auto failed = [](const QString &message) { return Result{Outcome::Failed, message, {}}; };
     const QString cannotLoad = QStringLiteral("The file %1 could not be loaded.").arg(soundPath);
     const QString cannotSave = QStringLiteral("The file %1 could not be saved.").arg(videoPath);
@@ -79,13 +79,12 @@ VideoWriter::Result VideoWriter::write(const QString &soundPath, const QString &
     const std::optional<VideoEncoder::Container> container = VideoEncoder::containerForPath(videoPath);
     if (!container)
         return failed(QStringLiteral("The video %1 needs the suffix .mp4, .mkv or .webm.").arg(videoPath));
-    const AlgorithmInfo *algorithm = algorithmByNumber(settings.algorithm);
-    if (!algorithm)
-        return failed(QStringLiteral("There is no algorithm %1.").arg(settings.algorithm));
-    if (settings.fps < 1 || settings.fps > 240 || settings.crf < 0 || settings.crf > 51 || settings.chunkSize < 1)
+    if (!algorithmByNumber(settings.run.algorithm))
+        return failed(QStringLiteral("There is no algorithm %1.").arg(settings.run.algorithm));
+    if (settings.fps < 1 || settings.fps > 240 || settings.crf < 0 || settings.crf > 51 || settings.run.chunkSize < 1)
         return failed(QStringLiteral("A video needs 1 to 240 frames per second, a quality from 0 to 51 and chunks "
                                      "of at least one frame."));
-    const QSize size = settings.size;
+    const QSize size = settings.view.size;
     if (size.width() < 2 || size.height() < 2 || size.width() % 2 || size.height() % 2)
         return failed(QStringLiteral("A video of %1x%2 pixels cannot be made: each side must be even.")
                           .arg(size.width())

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "model/PictureView.h"
+#include "runs/RunSettings.h"
+
 #include <QByteArray>
-#include <QColor>
-#include <QPointF>
-#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
@@ -27,15 +27,10 @@
 class VideoWriter {
 public:
     struct Settings {
-        int algorithm = 1;       // 1 to 12
-        int chunkSize = 16384;   // frames per chunk
-        std::optional<std::uint64_t> seed; // none: random, as in the window
-        QSize size{1280, 720};   // pixels, each side even
+        RunSettings run; // the sound file and how it is drawn; without a seed one is drawn, as in the window
+        PictureView view{QSize(1280, 720)}; // each side even; transparent is not used
         int fps = 30;            // frames per second, 1 to 240
         int crf = 23;            // constant quality, 0 (best) to 51
-        double zoom = 1.0;       // [1, 1000], as the canvas allows
-        QPointF center{0, 0};    // pan offset in picture units
-        QColor background{Qt::white};
         QByteArray comment;      // the container's comment tag (a recipe); empty: none
     };
     enum class Outcome { Written, Cancelled, Failed };
@@ -54,11 +49,11 @@ public:
     static constexpr qint64 maxPixels = 8192LL * 4352;
     static constexpr int maxSide = 16384;
 
-    // Writes the video of the sound file `soundPath` (any format, see analyseSoundFile; a WAV file
+    // Writes the video of the sound file the run settings name (any format, see analyseSoundFile; a WAV file
     // the window reads keeps its own samples, any other goes in as decoded) to `videoPath` (container by suffix: .mp4,
     // .mkv, .webm) through a temporary file in the same folder, put in place only when complete:
     // a failure or a cancel leaves whatever was at `videoPath` before.
-    Result write(const QString &soundPath, const QString &videoPath, const std::atomic<bool> *cancel = nullptr) const;
+    Result write(const QString &videoPath, const std::atomic<bool> *cancel = nullptr) const;
 
     // The frame count of a video of `soundFrames` frames of sound at `sampleRate` Hz: enough to
     // cover the sound, at least one.

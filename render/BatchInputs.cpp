@@ -141,13 +141,14 @@ RenderOptions withoutClashes(const RenderOptions &options, const std::vector<QSt
     return rest;
 }
 
-bool carriesRecipe(const QString &image, Recipe expected, std::optional<std::uint64_t> seed)
+bool carriesRecipe(const QString &image, Recipe expected)
 {
     QString error;
     const std::optional<Recipe> found = QFileInfo(image).isFile() ? Recipe::read(image, &error) : std::nullopt;
     if (!found)
         return false;
-    expected.seed = seed ? *seed : found->seed;
+    if (!expected.run.seed)
+        expected.run.seed = found->run.seed;
     return found->toJson() == expected.toJson();
 }
 
@@ -159,16 +160,18 @@ QByteArray videoRecipe(const Recipe &recipe, int fps, int crf)
     return QJsonDocument(fields).toJson(QJsonDocument::Compact);
 }
 
-bool videoCarriesRecipe(const QString &video, Recipe expected, int fps, int crf, std::optional<std::uint64_t> seed)
+bool videoCarriesRecipe(const QString &video, Recipe expected, int fps, int crf)
 {
     const std::optional<QByteArray> comment = QFileInfo(video).isFile() ? VideoEncoder::readComment(video) : std::nullopt;
     if (!comment)
         return false;
     const QJsonObject found = QJsonDocument::fromJson(*comment).object();
-    bool seedRead = false;
-    expected.seed = seed ? *seed : found.value(QStringLiteral("seed")).toString().toULongLong(&seedRead);
-    if (!seed && !seedRead)
-        return false;
+    if (!expected.run.seed) {
+        bool seedRead = false;
+        expected.run.seed = found.value(QStringLiteral("seed")).toString().toULongLong(&seedRead);
+        if (!seedRead)
+            return false;
+    }
     return QJsonDocument::fromJson(videoRecipe(expected, fps, crf)).object() == found;
 }
 

@@ -43,17 +43,17 @@ std::vector<QString> findImageClashes(const RenderOptions &options);
 RenderOptions withoutClashes(const RenderOptions &options, const std::vector<QString> &clashes);
 
 // Whether the picture at `image` carries the recipe of this very render: `expected` in every field,
-// the seed too when one is given (without one any seed is this render's). False when there is no
+// the seed too when it has one (without one any seed is this render's). False when there is no
 // picture or it holds no recipe.
-bool carriesRecipe(const QString &image, Recipe expected, std::optional<std::uint64_t> seed);
+bool carriesRecipe(const QString &image, Recipe expected);
 
 // The comment a video of this render carries: the recipe's JSON object with the video's frames
 // per second ("fps") and quality ("crf") added, on one line.
 QByteArray videoRecipe(const Recipe &recipe, int fps, int crf);
 
-// Whether the video at `video` carries videoRecipe(expected, fps, crf), the seed too when one is
-// given (without one any seed is this render's). False when there is no video or it holds none.
-bool videoCarriesRecipe(const QString &video, Recipe expected, int fps, int crf, std::optional<std::uint64_t> seed);
+// Whether the video at `video` carries videoRecipe(expected, fps, crf), the seed too when `expected`
+// has one (without one any seed is this render's). False when there is no video or it holds none.
+bool videoCarriesRecipe(const QString &video, Recipe expected, int fps, int crf);
 
 // Whether the input of this key (inputKey) belongs to shard `index` of `count`: decided by a hash
 // of the key alone, so a file keeps its shard whatever else is added, and every input is in one.

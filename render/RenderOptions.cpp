@@ -381,16 +381,11 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         }
         // The recipe's settings are the defaults that the options below may override.
         const Recipe &recipe = *options.fromRecipe;
-        options.algorithm = recipe.algorithm;
-        options.chunkSize = recipe.chunkSize;
-        options.seed = recipe.seed;
-        options.size = recipe.size;
-        options.zoom = recipe.zoom;
-        options.center = recipe.center;
-        options.background = recipe.background;
-        options.transparent = recipe.transparent;
+        options.run = recipe.run;
+        options.run.input.clear();
+        options.view = recipe.view;
         if (options.inputs.isEmpty())
-            options.inputs << recipeInput(file, recipe.source);
+            options.inputs << recipeInput(file, recipe.run.input);
     }
     if (parser.positionalArguments().isEmpty() && options.inputs.isEmpty())
         return fail(QStringLiteral("No input file given."));
@@ -425,26 +420,26 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     options.batch = foldersGiven || parser.isSet(jobsOption) || parser.isSet(statusOption) || options.update ||
                     parser.isSet(shardOption);
 
-    const AlgorithmInfo *algorithm = algorithmByNumber(options.algorithm);
+    const AlgorithmInfo *algorithm = algorithmByNumber(options.run.algorithm);
     if (parser.isSet(algorithmOption)) {
         algorithm = parseAlgorithm(parser.value(algorithmOption));
         if (!algorithm)
             return fail(QStringLiteral("Unknown algorithm \"%1\"; see --list-algorithms.")
                             .arg(parser.value(algorithmOption)));
-        options.algorithm = algorithm->number;
+        options.run.algorithm = algorithm->number;
     }
 
     const std::vector<int> &offered = chunkSizes(algorithm->chunkSizes);
     const bool recipeChunkOffered =
-        std::find(offered.begin(), offered.end(), options.chunkSize) != offered.end();
+        std::find(offered.begin(), offered.end(), options.run.chunkSize) != offered.end();
     if (options.fromRecipe && !parser.isSet(chunkOption) && !recipeChunkOffered)
         return fail(QStringLiteral("The recipe's chunk size %1 is not offered for %2; choose one of %3 with -c.")
-                        .arg(options.chunkSize)
+                        .arg(options.run.chunkSize)
                         .arg(QLatin1String(algorithm->name), joinSizes(offered, QStringLiteral(", "))));
     if (parser.isSet(chunkOption)) {
         bool ok = false;
-        options.chunkSize = parser.value(chunkOption).toInt(&ok);
-        if (!ok || std::find(offered.begin(), offered.end(), options.chunkSize) == offered.end())
+        options.run.chunkSize = parser.value(chunkOption).toInt(&ok);
+        if (!ok || std::find(offered.begin(), offered.end(), options.run.chunkSize) == offered.end())
             return fail(QStringLiteral("Chunk size %1 is not offered for %2; choose one of %3.")
                             .arg(parser.value(chunkOption), QLatin1String(algorithm->name),
                                  joinSizes(offered, QStringLiteral(", "))));
@@ -456,29 +451,29 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
             return fail(QStringLiteral("--size takes WxH, each side a whole number from 1 to %1, not \"%2\".")
                             .arg(maxPictureSide)
                             .arg(parser.value(sizeOption)));
-        options.size = *size;
+        options.view.size = *size;
     }
     if (parser.isSet(zoomOption)) {
         const std::optional<double> zoom = parseFinite(parser.value(zoomOption));
         if (!zoom || *zoom < minZoom || *zoom > maxZoom)
             return fail(QStringLiteral("--zoom takes a number from 1 to 1000, not \"%1\".").arg(parser.value(zoomOption)));
-        options.zoom = *zoom;
+        options.view.zoom = *zoom;
     }
     if (parser.isSet(centerOption)) {
         const std::optional<QPointF> center = parseCenter(parser.value(centerOption));
         if (!center)
             return fail(QStringLiteral("--center takes two numbers X,Y, not \"%1\".").arg(parser.value(centerOption)));
-        options.center = *center;
+        options.view.center = *center;
     }
     if (parser.isSet(backgroundOption)) {
         const QString name = parser.value(backgroundOption);
         if (!QColor::isValidColor(name))
             return fail(QStringLiteral("--background takes #rrggbb or a colour name, not \"%1\".").arg(name));
-        options.background = QColor(name);
+        options.view.background = QColor(name);
     }
     if (parser.isSet(seedOption)) {
-        options.seed = parseSeed(parser.value(seedOption));
-        if (!options.seed)
+        options.run.seed = parseSeed(parser.value(seedOption));
+        if (!options.run.seed)
             return fail(QStringLiteral("--seed takes a whole number from 0 to 18446744073709551615, not \"%1\".")
                             .arg(parser.value(seedOption)));
     }
@@ -486,7 +481,7 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     if (parser.isSet(transparentOption) && parser.isSet(opaqueOption))
         return fail(QStringLiteral("--transparent and --opaque exclude each other."));
     if (parser.isSet(transparentOption) || parser.isSet(opaqueOption))
-        options.transparent = parser.isSet(transparentOption);
+        options.view.transparent = parser.isSet(transparentOption);
 
     for (const QCommandLineOption *listOutput : {&shapesOption, &analysisOption, &recipeOption}) {
         if (!parser.isSet(*listOutput))
@@ -513,12 +508,12 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         const std::optional<QPoint> at = parsePixel(parser.value(atOption));
         if (!at)
             return fail(QStringLiteral("--at takes two whole numbers X,Y, not \"%1\".").arg(parser.value(atOption)));
-        if (!QRect(QPoint(0, 0), options.size).contains(*at))
+        if (!QRect(QPoint(0, 0), options.view.size).contains(*at))
             return fail(QStringLiteral("--at %1,%2 lies outside the %3x%4 picture.")
                             .arg(at->x())
                             .arg(at->y())
-                            .arg(options.size.width())
-                            .arg(options.size.height()));
+                            .arg(options.view.size.width())
+                            .arg(options.view.size.height()));
         if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--at takes a single input."));
         options.at = at;
@@ -540,14 +535,14 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         for (const QCommandLineOption *other : {&outputOption, &shapesOption, &analysisOption, &recipeOption, &atOption})
             if (parser.isSet(*other))
                 return fail(QStringLiteral("--video is the only output; drop --%1.").arg(other->names().constLast()));
-        if (options.transparent)
+        if (options.view.transparent)
             return fail(QStringLiteral("A video cannot have a transparent background."));
         if (!parser.isSet(sizeOption))
-            options.size = QSize(1280, 720);
-        if (options.size.width() % 2 || options.size.height() % 2)
+            options.view.size = QSize(1280, 720);
+        if (options.view.size.width() % 2 || options.view.size.height() % 2)
             return fail(QStringLiteral("A video's --size needs even sides, not %1x%2.")
-                            .arg(options.size.width())
-                            .arg(options.size.height()));
+                            .arg(options.view.size.width())
+                            .arg(options.view.size.height()));
     }
     for (const auto &[option, field, low, high] : {std::tuple{&fpsOption, &options.fps, 1, maxFps},
                                                    std::tuple{&crfOption, &options.crf, 0, maxCrf}}) {
@@ -581,13 +576,13 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         return fail(QStringLiteral("-o needs a path."));
     if (const std::optional<Failure> failure = planImages(options, parser.value(outputOption), outputGiven, foldersGiven))
         return fail(failure->reason);
-    if (options.transparent)
+    if (options.view.transparent)
         for (const QString &image : options.images)
             if (!pictureFormatForPath(image)->transparency)
                 return fail(QStringLiteral("%1 cannot have a transparent background; PNG, SVG and PDF can.").arg(image));
     // Known before anything is rendered, so said then.
     for (const QString &image : options.images)
-        if (const std::optional<QString> refusal = pictureSizeRefusal(options.size, pictureFormatForPath(image)->format)) {
+        if (const std::optional<QString> refusal = pictureSizeRefusal(options.view.size, pictureFormatForPath(image)->format)) {
             command.action = ParsedCommand::Refused;
             command.text = *refusal;
             return command;

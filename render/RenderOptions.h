@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/PictureView.h"
 #include "output/Recipe.h"
+#include "runs/RunSettings.h"
 
 #include <QColor>
 #include <QPoint>
@@ -14,14 +16,8 @@
 
 // Everything one invocation of the renderer asks for, checked and complete.
 struct RenderOptions {
-    int algorithm = 1;
-    int chunkSize = 16384;
-    QSize size{1200, 800};
-    double zoom = 1.0;
-    QPointF center{0, 0};
-    QColor background{Qt::white};
-    bool transparent = false;          // background left out (PNG, SVG, PDF)
-    std::optional<std::uint64_t> seed; // none: random, as in the window
+    RunSettings run;                   // its input left empty: each input in turn; no seed: random, as in the window
+    PictureView view;                  // a video's leaves transparent out
     QString shapesPath;                // empty: not written
     QString analysisPath;              // empty: not written
     QString recipePath;                // empty: not written

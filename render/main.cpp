@@ -110,7 +110,7 @@ bool writeAnalysis(const FrequencyList &entries, const std::vector<double> &leve
 // The --at line: the topmost shape painted at that pixel of the picture, and where it came from.
 void printShapeAt(const RenderList &picture, const RenderOptions &options)
 {
-    const PicturePainter painter(options.size.width(), options.size.height(), options.zoom, options.center);
+    const PicturePainter painter(options.view.size.width(), options.view.size.height(), options.view.zoom, options.view.center);
     ShapeHitTest hits(painter);
     const RenderList::View records = picture.view();
     const std::optional<int> position = hits.topmostAt(records, *options.at);
@@ -156,18 +156,14 @@ std::optional<QByteArray> checkedSha256(const RenderOptions &options, const QStr
     return sha256;
 }
 
-VideoWriter::Settings videoSettings(const RenderOptions &options)
+VideoWriter::Settings videoSettings(const RenderOptions &options, const QString &input)
 {
     VideoWriter::Settings settings;
-    settings.algorithm = options.algorithm;
-    settings.chunkSize = options.chunkSize;
-    settings.seed = options.seed;
-    settings.size = options.size;
+    settings.run = options.run;
+    settings.run.input = input;
+    settings.view = options.view;
     settings.fps = options.fps;
     settings.crf = options.crf;
-    settings.zoom = options.zoom;
-    settings.center = options.center;
-    settings.background = options.background;
     return settings;
 }
 
@@ -193,13 +189,13 @@ InputOutcome renderVideoInput(const RenderOptions &options, int i, Recipe recipe
             return failed(refusal);
         recipe.sha256 = *sha256;
     }
-    recipe.seed = options.seed ? *options.seed : RandomSource::drawSeed();
+    recipe.run.seed = options.run.seed ? *options.run.seed : RandomSource::drawSeed();
     if (const std::optional<QString> refusal = makeOutputFolder(options, i))
         return failed(*refusal);
-    VideoWriter::Settings settings = videoSettings(options);
-    settings.seed = recipe.seed;
+    VideoWriter::Settings settings = videoSettings(options, input);
+    settings.run.seed = recipe.run.seed;
     settings.comment = videoRecipe(recipe, options.fps, options.crf);
-    const VideoWriter::Result result = VideoWriter(settings).write(input, options.images[i]);
+    const VideoWriter::Result result = VideoWriter(settings).write(options.images[i]);
     QStringList warnings;
     if (!result.warning.isEmpty())
         warnings << result.warning;
@@ -212,17 +208,9 @@ InputOutcome renderVideoInput(const RenderOptions &options, int i, Recipe recipe
 InputOutcome renderInput(const RenderOptions &options, int i)
 {
     const QString &input = options.inputs[i];
-    Recipe recipe;
-    recipe.source = QFileInfo(input).fileName();
-    recipe.algorithm = options.algorithm;
-    recipe.algorithmName = QLatin1String(algorithmByNumber(options.algorithm)->name);
-    recipe.chunkSize = options.chunkSize;
-    recipe.size = options.size;
-    recipe.zoom = options.zoom;
-    recipe.center = options.center;
-    recipe.background = options.background;
-    recipe.transparent = options.transparent;
-    recipe.version = QStringLiteral(SONOQUILL_VERSION);
+    RunSettings run = options.run;
+    run.input = input;
+    Recipe recipe = Recipe::ofRun(run, options.view);
     // An output kept as it is costs the input's hash alone; one rendered takes it from the run's read.
     if (options.update) {
         QString refusal;
@@ -231,8 +219,8 @@ InputOutcome renderInput(const RenderOptions &options, int i)
             return failed(refusal);
         recipe.sha256 = *sha256;
         const bool kept = options.videoFolder.isEmpty()
-                              ? carriesRecipe(options.images[i], recipe, options.seed)
-                              : videoCarriesRecipe(options.images[i], recipe, options.fps, options.crf, options.seed);
+                              ? carriesRecipe(options.images[i], recipe)
+                              : videoCarriesRecipe(options.images[i], recipe, options.fps, options.crf);
         if (kept)
             return {InputOutcome::Kept, {}, {}};
     }
@@ -244,10 +232,10 @@ InputOutcome renderInput(const RenderOptions &options, int i)
     std::optional<QByteArray> requiredSha256;
     if (options.fromRecipe)
         requiredSha256 = options.fromRecipe->sha256;
-    RenderJob job({options.algorithm, options.chunkSize, options.seed, requiredSha256},
+    RenderJob job({run, requiredSha256},
                   [&progress](int drawn, int chunks) { progress.update(drawn, chunks, QStringLiteral("drawing")); });
     QString error;
-    const bool rendered = job.run(input, &error);
+    const bool rendered = job.run(&error);
     progress.finish(rendered);
     // A damaged stretch of sound is told in one line; the input still counts as rendered.
     QStringList warnings;
@@ -256,14 +244,13 @@ InputOutcome renderInput(const RenderOptions &options, int i)
     if (!rendered)
         return {InputOutcome::Failed, {error}, warnings};
     recipe.sha256 = job.inputSha256();
-    recipe.seed = job.seed();
+    recipe.run.seed = job.seed();
 
     QStringList failures;
-    const PictureView view{options.size, options.zoom, options.center, options.background, options.transparent};
     const QString &image = options.images[i];
     if (const std::optional<QString> refusal = makeOutputFolder(options, i))
         return failed(*refusal);
-    const ExportOutcome outcome = exportPicture(job.picture(), view, pictureFormatForPath(image)->format, image, recipe);
+    const ExportOutcome outcome = exportPicture(job.picture(), options.view, pictureFormatForPath(image)->format, image, recipe);
     if (outcome.status != ExportOutcome::Written)
         failures << (outcome.reason.isEmpty() ? cannotSave(image) : outcome.reason);
     if (!options.recipePath.isEmpty() && !writeRecipe(recipe, options.recipePath))
@@ -287,10 +274,10 @@ int renderVideo(const RenderOptions &options)
         return 1;
     }
     ProgressLine progress(input, true);
-    const VideoWriter writer(videoSettings(options), [&progress](qint64 done, qint64 frames) {
+    const VideoWriter writer(videoSettings(options, input), [&progress](qint64 done, qint64 frames) {
         progress.update(done, frames, QStringLiteral("encoding"));
     });
-    const VideoWriter::Result result = writer.write(input, options.videoPath);
+    const VideoWriter::Result result = writer.write(options.videoPath);
     const bool written = result.outcome == VideoWriter::Outcome::Written;
     progress.finish(written);
     if (!result.warning.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "brush/AlgorithmCatalogue.h"
 #include "brush/PaintBrush.h"
+#include "brush/RandomSource.h"
 #include "sound/WavFrameReader.h"
 
 ChunkSink drawingWith(PaintBrush &brush, int algorithm, std::optional<RunSource> source)
@@ -20,6 +21,23 @@ ChunkSink drawingWith(PaintBrush &brush, int algorithm, std::optional<RunSource>
     };
     sink.draw = [&brush](const FreqEntry &entry, int index, double level) { brush.draw(entry, index, level); };
     return sink;
+}
+
+bool selectAlgorithm(PaintBrush &brush, int algorithm)
+{
+    const AlgorithmInfo *info = algorithmByNumber(algorithm);
+    if (!info)
+        return false;
+    if (info->reset)
+        (brush.*(info->reset))();
+    return true;
+}
+
+PreparedRun prepareRun(PaintBrush &brush, const RunSettings &settings, std::optional<RunSource> source)
+{
+    const std::uint64_t seed = settings.seed ? *settings.seed : RandomSource::drawSeed();
+    brush.seedRandom(seed);
+    return {drawingWith(brush, settings.algorithm, std::move(source)), seed};
 }
 
 RunSource fileRunSource(const QString &path, int chunkSize)

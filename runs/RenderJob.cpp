@@ -1,8 +1,6 @@
 #include "runs/RenderJob.h"
 
 #include "base/RegularFile.h"
-#include "brush/AlgorithmCatalogue.h"
-#include "brush/RandomSource.h"
 #include "runs/ChunkDrawing.h"
 #include "runs/FileRun.h"
 #include "sound/SoundSource.h"
@@ -13,13 +11,13 @@
 #include <atomic>
 
 RenderJob::RenderJob(Settings runSettings, Progress onProgress)
-    : settings(runSettings), progress(std::move(onProgress)),
-      runSeed(runSettings.seed ? *runSettings.seed : RandomSource::drawSeed())
+    : settings(std::move(runSettings)), progress(std::move(onProgress))
 {
 }
 
-bool RenderJob::run(const QString &path, QString *error)
+bool RenderJob::run(QString *error)
 {
+    const QString &path = settings.run.input;
     // Any format but a WAV file the window reads must open and decode. Such a WAV file is checked
     // by the analysis itself, which reads every byte once for the lists and the hash alike. A file
     // gone or no regular file gets the short message.
@@ -36,14 +34,12 @@ bool RenderJob::run(const QString &path, QString *error)
         }
     }
 
-    const AlgorithmInfo *algorithm = algorithmByNumber(settings.algorithm);
-    if (!algorithm) {
-        *error = QStringLiteral("There is no algorithm %1.").arg(settings.algorithm);
+    if (!selectAlgorithm(paintbrush, settings.run.algorithm)) {
+        *error = QStringLiteral("There is no algorithm %1.").arg(settings.run.algorithm);
         return false;
     }
-    if (algorithm->reset)
-        (paintbrush.*(algorithm->reset))();
-    paintbrush.seedRandom(runSeed);
+    const PreparedRun prepared = prepareRun(paintbrush, settings.run, fileRunSource(path, settings.run.chunkSize));
+    runSeed = prepared.seed;
 
     // The hooks run on the worker; join() below orders their writes before the reads that follow.
     QString failure;
@@ -73,9 +69,7 @@ bool RenderJob::run(const QString &path, QString *error)
             *stop = true;
     };
 
-    FileRun fileRun(FileRun::Parameters{path, settings.chunkSize, nullptr},
-                    drawingWith(paintbrush, settings.algorithm, fileRunSource(path, settings.chunkSize)), stop, hooks,
-                    analysed);
+    FileRun fileRun(FileRun::Parameters{path, settings.run.chunkSize, nullptr}, prepared.sink, stop, hooks, analysed);
     fileRun.start(nullptr);
     fileRun.join();
 

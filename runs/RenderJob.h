@@ -3,6 +3,7 @@
 #include "brush/BrushState.h"
 #include "brush/PaintBrush.h"
 #include "model/RenderList.h"
+#include "runs/RunSettings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,9 +20,7 @@
 class RenderJob {
 public:
     struct Settings {
-        int algorithm = 1;
-        int chunkSize = 16384;
-        std::optional<std::uint64_t> seed; // none: one drawn at random, see seed()
+        RunSettings run; // without a seed one is drawn at random, see seed()
         // A recipe's input hash (64 lowercase hex digits): a file with another refuses the run
         // before anything is drawn. None: any file.
         std::optional<QByteArray> requiredSha256;
@@ -33,14 +32,14 @@ public:
     RenderJob(const RenderJob &) = delete;
     RenderJob &operator=(const RenderJob &) = delete;
 
-    // Renders the file (any sound format, see analyseSoundFile); false with the one-line reason
-    // when it cannot be loaded or is not the recipe's input.
-    bool run(const QString &path, QString *error);
+    // Renders the settings' input (any sound format, see analyseSoundFile); false with the one-line
+    // reason when it cannot be loaded or is not the recipe's input.
+    bool run(QString *error);
     // The one line telling of damaged packets skipped in the last run; empty when none were.
     const QString &warning() const { return damage; }
 
     const RenderList &picture() const { return rl; }
-    // The seed of the random source: the one given, or the one drawn for this job.
+    // The seed of the random source: the one given, or the one drawn for this job; 0 before a run.
     std::uint64_t seed() const { return runSeed; }
     // The run's frequency entries and levels, in chunk order; empty before a run.
     const FrequencyList &frequencies() const { return *freqlist; }
@@ -51,7 +50,7 @@ public:
 private:
     const Settings settings;
     const Progress progress;
-    const std::uint64_t runSeed;
+    std::uint64_t runSeed = 0;
     QString damage;
     RenderList rl;
     PaintBrush paintbrush{rl};

@@ -2,6 +2,7 @@
 // on the way, the settled image is a full pass of the same list at the same view, pixel for pixel.
 // And a reader in the middle of a large list never holds up an append or a clear.
 
+#include "brush/ShapeFactories.h"
 #include "painting/BandedPass.h"
 #include "painting/PicturePainter.h"
 #include "support/BrushEasel.h"

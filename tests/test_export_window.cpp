@@ -147,7 +147,7 @@ void TestExportWindow::menuPlacement()
 
 void TestExportWindow::dialogDefaultsAndScales()
 {
-    ExportPictureDialog dialog(nullptr, QSize(640, 360), 2.5, QPointF(0.25, -0.5), QColor(Qt::black));
+    ExportPictureDialog dialog(nullptr, PictureView{QSize(640, 360), 2.5, QPointF(0.25, -0.5), QColor(Qt::black), false});
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Export Picture"));
     QCOMPARE(dialog.format(), PictureFormat::Png);
     PictureView view = dialog.view();
@@ -200,7 +200,7 @@ void TestExportWindow::typedSides()
     QFETCH(bool, keepProportion);
     QFETCH(QSize, expected);
 
-    ExportPictureDialog dialog(nullptr, QSize(640, 360), 1.0, QPointF(), QColor(Qt::white));
+    ExportPictureDialog dialog(nullptr, PictureView{QSize(640, 360), 1.0, QPointF(), QColor(Qt::white), false});
     QCOMPARE(dialog.keepProportionBox->isChecked(), true);
     dialog.keepProportionBox->setChecked(keepProportion);
     QSpinBox *side = typeWidth ? dialog.widthBox : dialog.heightBox;
@@ -225,7 +225,7 @@ void TestExportWindow::typedSides()
 // Tab visits the fields as they read: format, size, its links, background, zoom, centre.
 void TestExportWindow::dialogTabOrder()
 {
-    ExportPictureDialog dialog(nullptr, QSize(640, 360), 1.0, QPointF(), QColor(Qt::white));
+    ExportPictureDialog dialog(nullptr, PictureView{QSize(640, 360), 1.0, QPointF(), QColor(Qt::white), false});
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -427,8 +427,9 @@ void TestExportWindow::windowRecipeRepaints()
     const QDir folder(m_dir.filePath(QStringLiteral("recipe-%1-%2").arg(algorithm).arg(int(format))));
     QVERIFY(QDir().mkpath(folder.path()));
     const QString exported = folder.filePath(format == PictureFormat::Png ? "window.png" : "window.svg");
-    const PictureView view{QSize(360, 240), window.canvas->zoomfactor, window.canvas->center,
-                           window.canvas->backgroundcolor, transparent};
+    PictureView view = window.canvas->currentView();
+    view.size = QSize(360, 240);
+    view.transparent = transparent;
     DialogReplies replies;
     QVERIFY(PictureExportCommand::exportTo(&window, window.rl, view, format, exported, window.runRecipe,
                                            window.runInputHash));
@@ -462,11 +463,8 @@ void TestExportWindow::exportWaitsForTheHash()
     Sonoquill window;
     window.rl.add(makeLine(-1, 0, 1, 0, QColor(Qt::red)));
     Recipe recipe;
-    recipe.source = QStringLiteral("tune.wav");
-    recipe.algorithm = 1;
+    recipe.run = RunSettings{QStringLiteral("tune.wav"), 1, 1024, std::uint64_t(7)};
     recipe.algorithmName = QStringLiteral("Frequency Dots");
-    recipe.chunkSize = 1024;
-    recipe.seed = 7;
     std::promise<QByteArray> promise;
     const std::shared_future<QByteArray> pending = promise.get_future().share();
     QTimer::singleShot(300, [&] { promise.set_value(hash); });
@@ -482,7 +480,7 @@ void TestExportWindow::exportWaitsForTheHash()
         const std::optional<Recipe> written = Recipe::fromJson(description.toUtf8(), &error);
         QVERIFY2(written, qPrintable(error));
         QCOMPARE(written->sha256, hash);
-        QCOMPARE(written->seed, recipe.seed);
+        QCOMPARE(written->run.seed, recipe.run.seed);
     }
 }
 

@@ -216,17 +216,10 @@ QImage pdfRaster(const QString &path, const QString &folder)
 Recipe sampleRecipe(QSize size)
 {
     Recipe r;
-    r.source = QStringLiteral("a & b <tone>.wav");
+    r.run = RunSettings{QStringLiteral("a & b <tone>.wav"), 9, 32768, 18446744073709551615ULL};
     r.sha256 = QByteArray(64, 'a');
-    r.algorithm = 9;
     r.algorithmName = QStringLiteral("Triangle Stacker");
-    r.chunkSize = 32768;
-    r.seed = 18446744073709551615ULL;
-    r.size = size;
-    r.zoom = 2.5;
-    r.center = QPointF(0.1, -1.0 / 3);
-    r.background = QColor(0x33, 0x66, 0x99, 0x80);
-    r.transparent = true;
+    r.view = PictureView{size, 2.5, QPointF(0.1, -1.0 / 3), QColor(0x33, 0x66, 0x99, 0x80), true};
     r.version = QStringLiteral("9.8.7");
     return r;
 }
@@ -234,8 +227,8 @@ Recipe sampleRecipe(QSize size)
 void compareRecipes(const Recipe &a, const Recipe &b)
 {
     QCOMPARE(a.toJson(), b.toJson());
-    QCOMPARE(a.seed, b.seed);
-    QVERIFY(a.center == b.center); // exactly
+    QCOMPARE(a.run.seed, b.run.seed);
+    QVERIFY(a.view.center == b.view.center); // exactly
 }
 
 } // namespace
@@ -429,10 +422,9 @@ void TestPictureExport::namesStayWellFormed()
     RenderList rl;
     fill(rl, eachKind());
     Recipe recipe = sampleRecipe(QSize(120, 80));
-    recipe.source = name;
+    recipe.run.input = name;
     const QString path = QDir(freshFolder()).filePath(QStringLiteral("named.svg"));
-    const PictureView view{recipe.size, recipe.zoom, recipe.center, recipe.background, recipe.transparent};
-    QCOMPARE(exportPicture(rl, view, PictureFormat::Svg, path, recipe).status, ExportOutcome::Written);
+    QCOMPARE(exportPicture(rl, recipe.view, PictureFormat::Svg, path, recipe).status, ExportOutcome::Written);
 
     // The text of the first `element`; the parser's complaint when the document is not well-formed.
     const auto firstText = [](const QByteArray &document, const char *element, QString &text) {
@@ -451,7 +443,7 @@ void TestPictureExport::namesStayWellFormed()
     const std::optional<Recipe> back = Recipe::read(path, &error);
     QVERIFY2(back, qPrintable(error));
     Recipe expected = recipe;
-    expected.source = source;
+    expected.run.input = source;
     compareRecipes(*back, expected);
 
     QString xmpTitle;
@@ -571,9 +563,8 @@ void TestPictureExport::recipeInsideEachFormat()
     const QString folder = freshFolder();
     const QString path = QDir(folder).filePath(name);
     Recipe recipe = sampleRecipe(QSize(120, 80));
-    recipe.transparent = format != PictureFormat::Jpeg;
-    const PictureView view{recipe.size, recipe.zoom, recipe.center, recipe.background, recipe.transparent};
-    QCOMPARE(exportPicture(rl, view, format, path, recipe).status, ExportOutcome::Written);
+    recipe.view.transparent = format != PictureFormat::Jpeg;
+    QCOMPARE(exportPicture(rl, recipe.view, format, path, recipe).status, ExportOutcome::Written);
 
     if (readable) {
         QString error;
@@ -584,7 +575,7 @@ void TestPictureExport::recipeInsideEachFormat()
     if (format == PictureFormat::Png) {
         QImageReader reader(path);
         QCOMPARE(reader.text(QStringLiteral("Software")), QStringLiteral("Sonoquill 9.8.7"));
-        QCOMPARE(reader.text(QStringLiteral("Source")), recipe.source);
+        QCOMPARE(reader.text(QStringLiteral("Source")), recipe.run.input);
         QCOMPARE(reader.text(QStringLiteral("Description")), QString::fromUtf8(recipe.toJson()));
     }
     if (format == PictureFormat::Jpeg)

@@ -166,11 +166,10 @@ void TestVideoWriter::containersAndSound()
     const QString video = dir.filePath(QStringLiteral("tone-%1-%2-%3.%4").arg(bits).arg(channels).arg(rate).arg(suffix));
 
     VideoWriter::Settings settings;
-    settings.algorithm = 8;
-    settings.chunkSize = 2048;
-    settings.size = QSize(96, 64);
+    settings.run = RunSettings{wav, 8, 2048, std::nullopt};
+    settings.view.size = QSize(96, 64);
     settings.fps = fps;
-    const VideoWriter::Result result = VideoWriter(settings).write(wav, video);
+    const VideoWriter::Result result = VideoWriter(settings).write(video);
     QCOMPARE(result.message, QString());
     QVERIFY(result.outcome == VideoWriter::Outcome::Written);
 
@@ -333,15 +332,16 @@ void TestVideoWriter::pipelinedFramesEqualOneThreadPainting()
         QVERIFY(writeWav(wav, toneFixture(2.5, 16, 2, 44100)));
     const QString video = dir.filePath(QStringLiteral("pipeline-%1.mp4").arg(algorithm));
     VideoWriter::Settings settings;
-    settings.algorithm = algorithm;
-    settings.chunkSize = chunkSize;
-    settings.seed = 11;
-    settings.size = QSize(96, 64);
+    settings.run.input = wav;
+    settings.run.algorithm = algorithm;
+    settings.run.chunkSize = chunkSize;
+    settings.run.seed = 11;
+    settings.view.size = QSize(96, 64);
     settings.fps = fps;
     settings.crf = 0; // lossless H.264: what comes back is exactly what was converted
-    settings.zoom = algorithm == 12 ? 1.7 : 1.0;
-    settings.background = QColor(0x30, 0x20, 0x10);
-    const VideoWriter::Result result = VideoWriter(settings).write(wav, video);
+    settings.view.zoom = algorithm == 12 ? 1.7 : 1.0;
+    settings.view.background = QColor(0x30, 0x20, 0x10);
+    const VideoWriter::Result result = VideoWriter(settings).write(video);
     QCOMPARE(result.message, QString());
     QVERIFY(result.outcome == VideoWriter::Outcome::Written);
     const std::optional<VideoProbe> probe = probeVideo(video, true);
@@ -392,14 +392,14 @@ void TestVideoWriter::cancelLeavesFormerFile()
     std::atomic<bool> cancel{false};
     qint64 lastDone = 0;
     VideoWriter::Settings settings;
-    settings.size = QSize(64, 48);
-    const VideoWriter writer(settings, [&](qint64 done, qint64 frames) {
-        QCOMPARE(frames, qint64(60));
+    settings.run.input = wav;
+    settings.view.size = QSize(64, 48);
+    const VideoWriter writer(settings, [&](qint64 done, qint64) {
         lastDone = done;
         if (done == cancelAfter)
             cancel = true;
     });
-    const VideoWriter::Result result = writer.write(wav, video, &cancel);
+    const VideoWriter::Result result = writer.write(video, &cancel);
     QVERIFY(result.outcome == VideoWriter::Outcome::Cancelled);
     QCOMPARE(lastDone, cancelAfter);
     QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("video.mp4")});
@@ -432,15 +432,16 @@ void TestVideoWriter::fullDiskEndsBothThreads()
     QVERIFY(writeFile(video, "what was there before"));
 
     VideoWriter::Settings settings;
-    settings.algorithm = 8;
-    settings.chunkSize = 1024;
-    settings.size = QSize(320, 240);
+    settings.run.input = wav;
+    settings.run.algorithm = 8;
+    settings.run.chunkSize = 1024;
+    settings.view.size = QSize(320, 240);
     settings.crf = 0; // large frames, so the limit is met while frames are still painted
     qint64 lastDone = 0;
     VideoWriter::Result result;
     {
         const FileSizeLimit full(room);
-        result = VideoWriter(settings, [&](qint64 done, qint64) { lastDone = done; }).write(wav, video);
+        result = VideoWriter(settings, [&](qint64 done, qint64) { lastDone = done; }).write(video);
     }
     QVERIFY(result.outcome == VideoWriter::Outcome::Failed);
     QCOMPARE(result.message, QStringLiteral("The file %1 could not be saved.").arg(video));

@@ -22,9 +22,8 @@ constexpr int customScale = 0;
 
 } // namespace
 
-ExportPictureDialog::ExportPictureDialog(QWidget *parent, QSize canvasSize, double zoom, QPointF center,
-                                         const QColor &backgroundcolor, const ExportPictureChoices &kept)
-    : QDialog(parent), canvas(canvasSize.expandedTo(QSize(1, 1))), background(backgroundcolor)
+ExportPictureDialog::ExportPictureDialog(QWidget *parent, const PictureView &current, const ExportPictureChoices &kept)
+    : QDialog(parent), canvas(current.size.expandedTo(QSize(1, 1))), background(current.background)
 {
     setWindowTitle(QStringLiteral("Export Picture"));
 
@@ -68,7 +67,7 @@ ExportPictureDialog::ExportPictureDialog(QWidget *parent, QSize canvasSize, doub
     zoomBox->setRange(minZoom, maxZoom);
     zoomBox->setDecimals(4);
     zoomBox->setPrefix(QStringLiteral("\u00d7"));
-    zoomBox->setValue(zoom);
+    zoomBox->setValue(current.zoom);
     const auto coordinate = [this](double value) {
         auto *box = new QDoubleSpinBox(this);
         box->setRange(-1e6, 1e6);
@@ -76,8 +75,8 @@ ExportPictureDialog::ExportPictureDialog(QWidget *parent, QSize canvasSize, doub
         box->setValue(value);
         return box;
     };
-    centerXBox = coordinate(center.x());
-    centerYBox = coordinate(center.y());
+    centerXBox = coordinate(current.center.x());
+    centerYBox = coordinate(current.center.y());
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

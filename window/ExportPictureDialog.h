@@ -27,10 +27,9 @@ struct ExportPictureChoices {
 class ExportPictureDialog : public QDialog {
     Q_OBJECT
 public:
-    // canvasSize in pixels; zoom in [1, 1000]; center the pan offset in world units; `kept` the
-    // choices of the dialog's last acceptance in this run.
-    ExportPictureDialog(QWidget *parent, QSize canvasSize, double zoom, QPointF center, const QColor &background,
-                        const ExportPictureChoices &kept = {});
+    // `current` the canvas's view, whose size the scales multiply; `kept` the choices of the
+    // dialog's last acceptance in this run.
+    ExportPictureDialog(QWidget *parent, const PictureView &current, const ExportPictureChoices &kept = {});
 
     PictureFormat format() const;
     PictureView view() const;

@@ -34,8 +34,9 @@ double pixelsPerUnit(QSize size, double zoom)
 
 bool PictureCanvas::Look::operator==(const Look &other) const
 {
-    return size == other.size && zoom == other.zoom && pan.x() == other.pan.x() && pan.y() == other.pan.y() &&
-           background == other.background && generation == other.generation;
+    return view.size == other.view.size && view.zoom == other.view.zoom && view.center.x() == other.view.center.x() &&
+           view.center.y() == other.view.center.y() && view.background == other.view.background &&
+           generation == other.generation;
 }
 
 PictureCanvas::PictureCanvas(QWidget *parent, const RenderList &source) : QWidget(parent), renderList(source)
@@ -50,7 +51,12 @@ PictureCanvas::~PictureCanvas()
 
 PictureCanvas::Look PictureCanvas::currentLook(std::uint64_t generation) const
 {
-    return {size(), zoomfactor, center, backgroundcolor, generation};
+    return {currentView(), generation};
+}
+
+PictureView PictureCanvas::currentView() const
+{
+    return {size(), zoomfactor, center, backgroundcolor, false};
 }
 
 bool PictureCanvas::settled() const
@@ -122,16 +128,16 @@ void PictureCanvas::drawGrowth(const PicturePainter &painter, const RenderList::
 
 void PictureCanvas::paintPreview(QPainter &qp, const PicturePainter &painter, const Look &look) const
 {
-    painter.paintBackground(qp, look.background);
+    painter.paintBackground(qp, look.view.background);
     if (hasImage && imageLook.generation == look.generation) {
         // The old picture where the new view puts its world points, its border left out.
-        const double from = pixelsPerUnit(imageLook.size, imageLook.zoom);
-        const double to = pixelsPerUnit(look.size, look.zoom);
+        const double from = pixelsPerUnit(imageLook.view.size, imageLook.view.zoom);
+        const double to = pixelsPerUnit(look.view.size, look.view.zoom);
         QTransform move;
-        move.translate(look.size.width() / 2.0 + (look.pan.x() - imageLook.pan.x()) * to,
-                       look.size.height() / 2.0 + (look.pan.y() - imageLook.pan.y()) * to);
+        move.translate(look.view.size.width() / 2.0 + (look.view.center.x() - imageLook.view.center.x()) * to,
+                       look.view.size.height() / 2.0 + (look.view.center.y() - imageLook.view.center.y()) * to);
         move.scale(to / from, to / from);
-        move.translate(-imageLook.size.width() / 2.0, -imageLook.size.height() / 2.0);
+        move.translate(-imageLook.view.size.width() / 2.0, -imageLook.view.size.height() / 2.0);
         qp.setTransform(move);
         qp.drawImage(QPointF(1, 1), image, image.rect().adjusted(1, 1, -1, -1));
         qp.resetTransform();
@@ -147,10 +153,10 @@ void PictureCanvas::startRedraw(const Look &look, const RenderList::View &record
     redrawLook = look;
     const std::uint64_t job = ++redrawJob;
     redrawThread = std::thread([this, look, records, format, cancelled, job, threads = redrawThreads] {
-        QImage result(look.size, format);
+        QImage result(look.view.size, format);
         result.fill(Qt::transparent);
-        const PicturePainter painter(look.size.width(), look.size.height(), look.zoom, look.pan);
-        if (!paintInBands(result, painter, records, look.background, threads, *cancelled))
+        const PicturePainter painter(look.view.size.width(), look.view.size.height(), look.view.zoom, look.view.center);
+        if (!paintInBands(result, painter, records, look.view.background, threads, *cancelled))
             return;
         const int drawn = records.length();
         QMetaObject::invokeMethod(

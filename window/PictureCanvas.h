@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/PictureView.h"
 #include "model/RenderList.h"
 #include "painting/BandedPass.h"
 
@@ -52,6 +53,9 @@ public:
     // View window [xmin, xmax, ymin, ymax] as the last paint pass computed it.
     std::array<double, 4> screen{-1, 1, -1, 1};
 
+    // The view on screen: the canvas's size, zoom, centre and background, never transparent.
+    PictureView currentView() const;
+
     // True when the on-screen image is one full pass of the current view over the whole list: no
     // redraw is under way and every record has been drawn.
     bool settled() const;
@@ -87,10 +91,7 @@ protected:
 private:
     // Everything a picture's pixels depend on besides the records.
     struct Look {
-        QSize size;
-        double zoom = 1;
-        QPointF pan;
-        QColor background;
+        PictureView view;
         std::uint64_t generation = 0;
         bool operator==(const Look &other) const;
     };

@@ -76,7 +76,7 @@ void run(QWidget *window, const RenderList &rl, const PictureCanvas &canvas, con
          const QString &loadedPath, QString &lastFolder, ExportPictureChoices &choices,
          const std::shared_future<QByteArray> &inputHash)
 {
-    ExportPictureDialog settings(window, canvas.size(), canvas.zoomfactor, canvas.center, canvas.backgroundcolor,
+    ExportPictureDialog settings(window, canvas.currentView(),
                                  choices);
     if (settings.exec() != QDialog::Accepted)
         return;
@@ -106,11 +106,7 @@ bool exportTo(QWidget *window, const RenderList &rl, const PictureView &view, Pi
 {
     std::optional<Recipe> recipe = runRecipe;
     if (recipe) {
-        recipe->size = view.size;
-        recipe->zoom = view.zoom;
-        recipe->center = view.center;
-        recipe->background = view.background;
-        recipe->transparent = view.transparent;
+        recipe->view = view;
         recipe->version = QStringLiteral(SONOQUILL_VERSION);
     }
     const ExportOutcome outcome = exportWithProgress(window, rl, view, format, path, recipe, inputHash);

@@ -1,7 +1,6 @@
 #include "window/Sonoquill.h"
 
 #include "base/SafeFile.h"
-#include "brush/RandomSource.h"
 #include "devices/DevicePlayback.h"
 #include "devices/PlaybackRun.h"
 #include "devices/RecordingRun.h"
@@ -333,14 +332,10 @@ void Sonoquill::openURL()
 // Selecting an algorithm resets its state and offers the chunk sizes it works with.
 void Sonoquill::algorithmSelected()
 {
-    const int a = algorithmNum->currentIndex();
-    const AlgorithmInfo *info = algorithmByNumber(a + 1);
-    if (!info)
+    const int algorithm = algorithmNum->currentIndex() + 1;
+    if (!selectAlgorithm(paintbrush, algorithm))
         return;
-    if (info->reset)
-        (paintbrush.*(info->reset))();
-
-    fillChunkSizes(info->chunkSizes, selectedChunkSize());
+    fillChunkSizes(algorithmByNumber(algorithm)->chunkSizes, selectedChunkSize());
 }
 
 Sonoquill::~Sonoquill() = default;
@@ -396,19 +391,14 @@ void Sonoquill::startFileRun(bool playmusic)
 {
     if (!checkFile() || runs.running())
         return;
-    const int algorithm = algorithmNum->currentIndex() + 1;
-    FileRun::Parameters parameters{loadedFilename, selectedChunkSize(),
+    RunSettings settings{loadedFilename, algorithmNum->currentIndex() + 1, selectedChunkSize(), std::nullopt};
+    FileRun::Parameters parameters{settings.input, settings.chunkSize,
                                    playmusic ? std::make_unique<DevicePlayback>() : nullptr};
-    // A seed drawn for the run and kept, so that an exported picture can be painted again. The
+    // The seed drawn for the run is kept, so that an exported picture can be painted again. The
     // input's hash comes from the worker, which reads the file anyway.
-    Recipe recipe;
-    recipe.source = QFileInfo(loadedFilename).fileName();
-    recipe.algorithm = algorithm;
-    recipe.algorithmName = algorithmNum->currentText();
-    recipe.chunkSize = parameters.chunkSize;
-    recipe.seed = RandomSource::drawSeed();
-    paintbrush.seedRandom(recipe.seed);
-    runRecipe = recipe;
+    const PreparedRun prepared = prepareRun(paintbrush, settings, fileRunSource(settings.input, settings.chunkSize));
+    settings.seed = prepared.seed;
+    runRecipe = Recipe::ofRun(settings, PictureView{});
     auto analysed = [this](std::shared_ptr<const FrequencyList> entries,
                            std::shared_ptr<const std::vector<double>> levels, const QByteArray &) {
         QMetaObject::invokeMethod(this, [this, entries, levels] {
@@ -416,9 +406,7 @@ void Sonoquill::startFileRun(bool playmusic)
             chunkLevels = levels;
         }, Qt::QueuedConnection);
     };
-    const ChunkSink sink = timeDisplay->showFileRun(
-        drawingWith(paintbrush, algorithm, fileRunSource(parameters.path, parameters.chunkSize)), loadedFilename,
-        parameters.chunkSize);
+    const ChunkSink sink = timeDisplay->showFileRun(prepared.sink, settings.input, settings.chunkSize);
     runs.start(QStringLiteral("Render Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
         auto run = std::make_shared<FileRun>(std::move(parameters), sink, std::move(stopFlag), std::move(hooks), analysed);
         runInputHash = run->inputHash();
@@ -495,7 +483,8 @@ void Sonoquill::RecordSoundData()
         QMetaObject::invokeMethod(choice, &InputChoice::fallBackToDefault, Qt::QueuedConnection);
     };
     RecordingRun::Parameters parameters{selectedChunkSize(), inputChoice->chosenSource(), sourceGone};
-    paintbrush.seedRandom(RandomSource::drawSeed());
+    const RunSettings settings{QString(), algorithmNum->currentIndex() + 1, parameters.chunkSize, std::nullopt};
+    const ChunkSink sink = prepareRun(paintbrush, settings, recordingRunSource(parameters.chunkSize)).sink;
     runRecipe.reset();
     runInputHash = {};
     auto recorded = [this](std::shared_ptr<const RecordingSpool> recording,
@@ -505,8 +494,6 @@ void Sonoquill::RecordSoundData()
             freqlist = entries;
         }, Qt::QueuedConnection);
     };
-    const ChunkSink sink =
-        drawingWith(paintbrush, algorithmNum->currentIndex() + 1, recordingRunSource(parameters.chunkSize));
     runs.start(QStringLiteral("Recording Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
         return std::make_shared<RecordingRun>(parameters, sink, std::move(stopFlag), std::move(hooks), recorded);
     });
@@ -636,8 +623,7 @@ void Sonoquill::exportVideo()
     const QString source = loadedFilename.isEmpty() ? savedRecording : loadedFilename;
     if (!checkSoundFile(source))
         return;
-    VideoExport::start(this, {source, algorithmNum->currentIndex() + 1, selectedChunkSize(), canvas->zoomfactor,
-                              canvas->center, canvas->backgroundcolor},
+    VideoExport::start(this, {{source, algorithmNum->currentIndex() + 1, selectedChunkSize(), std::nullopt}, canvas->currentView()},
                        lastSaveFolder);
 }
 

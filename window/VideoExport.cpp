@@ -21,7 +21,7 @@ VideoExport *VideoExport::start(QWidget *window, const Source &source, QString &
                            QStringLiteral("WebM Video (*.webm)")});
     dialog.setWindowTitle(QStringLiteral("Export Video"));
     // The name suggested is for the first filter's container.
-    applySaveDialogStart(dialog, saveDialogStart(source.soundPath, lastFolder, QStringLiteral("mp4")));
+    applySaveDialogStart(dialog, saveDialogStart(source.run.input, lastFolder, QStringLiteral("mp4")));
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     // A name without a known suffix gets the selected filter's, so the container is never a guess.
@@ -33,25 +33,22 @@ VideoExport *VideoExport::start(QWidget *window, const Source &source, QString &
         path += QLatin1Char('.') + ImageOutput::suffixFromNameFilter(dialog.selectedNameFilter());
 
     VideoWriter::Settings settings;
-    settings.algorithm = source.algorithm;
-    settings.chunkSize = source.chunkSize;
-    settings.size = settingsDialog.videoSize();
+    settings.run = source.run;
+    settings.view = source.view;
+    settings.view.size = settingsDialog.videoSize();
     settings.fps = settingsDialog.framesPerSecond();
-    settings.zoom = source.zoom;
-    settings.center = source.center;
-    settings.background = source.background;
-    return new VideoExport(window, settings, source.soundPath, path);
+    return new VideoExport(window, settings, path);
 }
 
-VideoExport::VideoExport(QWidget *parentWindow, const VideoWriter::Settings &settings, const QString &soundPath,
+VideoExport::VideoExport(QWidget *parentWindow, const VideoWriter::Settings &settings,
                          const QString &videoPath)
     : QObject(parentWindow), window(parentWindow), target(videoPath)
 {
     VideoEncoder::silenceLibraryLog();
     job = std::make_unique<BackgroundJob>(
         parentWindow, QStringLiteral("Export Video"), QStringLiteral("Exporting %1").arg(videoPath),
-        [this, settings, soundPath, videoPath](const std::atomic<bool> &cancel, const BackgroundJob::Progress &progress) {
-            result = VideoWriter(settings, progress).write(soundPath, videoPath, &cancel);
+        [this, settings, videoPath](const std::atomic<bool> &cancel, const BackgroundJob::Progress &progress) {
+            result = VideoWriter(settings, progress).write(videoPath, &cancel);
         },
         [this] { ended(); });
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "model/PictureView.h"
 #include "output/VideoWriter.h"
+#include "runs/RunSettings.h"
 #include "window/BackgroundJob.h"
 
-#include <QColor>
 #include <QObject>
-#include <QPointF>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
@@ -22,14 +22,10 @@ class QWidget;
 class VideoExport : public QObject {
     Q_OBJECT
 public:
-    // What the window contributes: the sound file and its picture's algorithm, chunk size and view.
+    // What the window contributes: the run (the sound file, algorithm and chunk size) and its view.
     struct Source {
-        QString soundPath;
-        int algorithm = 1;
-        int chunkSize = 16384;
-        double zoom = 1.0;     // [1, 1000]
-        QPointF center{0, 0};  // picture units
-        QColor background{Qt::white};
+        RunSettings run;
+        PictureView view;      // its size is the settings dialog's, transparent is not used
     };
 
     // Runs the settings and file dialogs and starts the export; nullptr when either is cancelled.
@@ -47,8 +43,7 @@ signals:
     void finished(VideoWriter::Outcome outcome);
 
 private:
-    VideoExport(QWidget *window, const VideoWriter::Settings &settings, const QString &soundPath,
-                const QString &videoPath);
+    VideoExport(QWidget *window, const VideoWriter::Settings &settings, const QString &videoPath);
     void ended();
 
     QPointer<QWidget> window;

@@ -1,6 +1,6 @@
 #include "support/BrushEasel.h"
 
-#include "brush/AlgorithmCatalogue.h"
+#include "runs/ChunkDrawing.h"
 
 #include <memory>
 
@@ -15,10 +15,7 @@ std::vector<ShapeRecord> recordsOf(const RenderList &rl)
 
 void BrushEasel::select(int number)
 {
-    const AlgorithmInfo *info = algorithmByNumber(number);
-    QVERIFY(info);
-    if (info->reset)
-        (brush.*(info->reset))();
+    QVERIFY(selectAlgorithm(brush, number));
     brush.currentAlgorithm = number;
 }
 
