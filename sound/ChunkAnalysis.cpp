@@ -246,7 +246,7 @@ AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist,
     QFile file;
     if (!openRegularFile(file, path))
         return AnalysisOutcome::Unreadable;
-    const std::optional<WavHeader> header = parseWavHeader(file);
+    const Result<WavHeader> header = parseWavHeader(file);
     if (!header)
         return AnalysisOutcome::Unreadable;
     std::optional<Sha256> hash;

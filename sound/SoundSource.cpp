@@ -208,14 +208,14 @@ SoundAnalysis analyseDecoded(const QString &path, int n, FrequencyList &freqlist
 
 } // namespace
 
-std::optional<QString> soundFileRefusal(const QString &path)
+Result<void> checkSoundFile(const QString &path)
 {
     if (isReadableSoundFile(path))
-        return std::nullopt;
+        return {};
     AudioDecoder decoder;
     if (!decoder.open(path))
-        return decoder.errorString();
-    return std::nullopt;
+        return Failure{decoder.errorString()};
+    return {};
 }
 
 SoundAnalysis analyseSoundFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &chunkLevels,
