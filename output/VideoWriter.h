@@ -31,7 +31,7 @@ public:
         int fps = 30;            // frames per second, 1 to 240
         int crf = 23;            // constant quality, 0 (best) to 51
         double zoom = 1.0;       // [1, 1000], as the canvas allows
-        QPointF center{0, 0};    // pan offset in picture units
+        QPointF center{0, 0};    // pan offset, world units
         QColor background{Qt::white};
     };
     enum class Outcome { Written, Cancelled, Failed };

@@ -14,11 +14,11 @@
 
 // Everything one invocation of the renderer asks for, checked and complete.
 struct RenderOptions {
-    int algorithm = 1;
-    int chunkSize = 16384;
-    QSize size{1200, 800};
-    double zoom = 1.0;
-    QPointF center{0, 0};
+    int algorithm = 1;                 // 1 to 12
+    int chunkSize = 16384;             // frames per chunk
+    QSize size{1200, 800};             // pixels
+    double zoom = 1.0;                 // [1, 1000]
+    QPointF center{0, 0};              // pan offset, world units
     QColor background{Qt::white};
     bool transparent = false;          // background left out (PNG, SVG, PDF)
     std::optional<std::uint64_t> seed; // none: random, as in the window

@@ -19,8 +19,8 @@
 class RenderJob {
 public:
     struct Settings {
-        int algorithm = 1;
-        int chunkSize = 16384;
+        int algorithm = 1;      // 1 to 12
+        int chunkSize = 16384;  // frames per chunk
         std::optional<std::uint64_t> seed; // none: one drawn at random, see seed()
         // A recipe's input hash (64 lowercase hex digits): a file with another refuses the run
         // before anything is drawn. None: any file.

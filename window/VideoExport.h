@@ -25,10 +25,10 @@ public:
     // What the window contributes: the sound file and its picture's algorithm, chunk size and view.
     struct Source {
         QString soundPath;
-        int algorithm = 1;
-        int chunkSize = 16384;
+        int algorithm = 1;     // 1 to 12
+        int chunkSize = 16384; // frames per chunk
         double zoom = 1.0;     // [1, 1000]
-        QPointF center{0, 0};  // picture units
+        QPointF center{0, 0};  // pan offset, world units
         QColor background{Qt::white};
     };
 
