@@ -11,42 +11,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-bool refuse(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
-
-} // namespace
-
-bool openRegularFile(QFile &file, const QString &path, QString *error)
+Result<void> openRegularFile(QFile &file, const QString &path)
 {
     file.close();
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (path.isEmpty() || ::stat(name.constData(), &st) != 0)
-        return refuse(error, path.isEmpty() ? QStringLiteral("No file named.") : qt_error_string(errno));
+        return Failure{path.isEmpty() ? QStringLiteral("No file named.") : qt_error_string(errno)};
     if (!S_ISREG(st.st_mode))
-        return refuse(error, QStringLiteral("%1 is not a regular file.").arg(path));
+        return Failure{QStringLiteral("%1 is not a regular file.").arg(path)};
 
     int fd = -1;
     do {
         fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return refuse(error, qt_error_string(errno));
+        return Failure{qt_error_string(errno)};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return refuse(error, QStringLiteral("%1 is not a regular file.").arg(path));
+        return Failure{QStringLiteral("%1 is not a regular file.").arg(path)};
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return refuse(error, file.errorString());
+        return Failure{file.errorString()};
     }
-    return true;
+    return {};
 }
 
 std::optional<QByteArray> regularFileSha256(const QString &path)

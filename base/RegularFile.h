@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,8 +13,8 @@ class QFile;
 // socket, a device or a folder is refused at once, before any open that could block (a FIFO's
 // open waits for a writer for ever). The open itself does not block either, and what was opened
 // is checked again, so a file swapped for a FIFO between the check and the open is refused too.
-// False with a one-line reason in `error` when given. Any thread.
-bool openRegularFile(QFile &file, const QString &path, QString *error = nullptr);
+// A Failure with the one-line reason otherwise. Any thread.
+Result<void> openRegularFile(QFile &file, const QString &path);
 
 // The SHA-256 of a regular file (opened as above) as 64 lowercase hex digits; std::nullopt when it
 // cannot be read. Reads in blocks, so any size of file takes little memory.

@@ -26,7 +26,9 @@ public:
     // per run, before its first `draw`.
     void bindRun(std::shared_ptr<const FrequencyList> freqlist);
 
-    // Draws chunk `datapos` of the run; its records carry that index (see RenderList::beginChunk).
+    // Draws chunk `datapos` (0-based) of the run; its records carry that index (see
+    // RenderList::beginChunk). `data` holds the chunk's peak frequencies in Hz, `level` its spectrum
+    // level (an unnormalised FFT magnitude, 0 or more).
     void draw(const FreqEntry &data, int datapos, double level);
     // Records drawn from now on belong to a run drawn from `source`.
     void beginRun(const RunSource &source);

@@ -27,14 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     QTemporaryFile file;
     if (!writeFuzzInput(file, bytes, size))
         return 0;
-    const std::optional<WavHeader> header = parseWavHeader(file);
+    const Result<WavHeader> header = parseWavHeader(file);
     const QString path = file.fileName();
 
     for (int n : {1, 16}) {
         FrequencyList entries;
         std::vector<double> levels;
         const AnalysisOutcome outcome = analyseFile(path, n, entries, levels, nullptr, 1);
-        if ((outcome == AnalysisOutcome::Done) != header.has_value())
+        if ((outcome == AnalysisOutcome::Done) != static_cast<bool>(header))
             __builtin_trap();
         if (!header)
             continue;

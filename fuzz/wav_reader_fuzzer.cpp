@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         return 0;
     const QString path = file.fileName();
 
-    const std::optional<WavData> whole = readWavWhole(path);
+    const Result<WavData> whole = readWavWhole(path);
     WavFrameReader reader;
     const bool opened = reader.open(path);
-    if (whole.has_value() != opened)
+    if (static_cast<bool>(whole) != opened)
         __builtin_trap();
     if (!whole)
         return 0;

@@ -1,6 +1,7 @@
 #include "output/VideoWriter.h"
 
 #include "base/SafeFile.h"
+#include "base/ThreadJob.h"
 #include "brush/AlgorithmCatalogue.h"
 #include "output/FrameHandoff.h"
 #include "output/GrowingPicture.h"
@@ -13,8 +14,8 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <system_error>
-#include <thread>
 
 namespace {
 
@@ -142,9 +143,11 @@ VideoWriter::Result VideoWriter::write(const QString &videoPath, const std::atom
         }
 
         // Frame k+1 is painted and converted on a thread of its own while this one encodes frame k.
-        std::thread painting;
+        std::optional<ThreadJob> painting;
         try {
-            painting = std::thread([&] { paintingFailure = paintFrames(picture, handoff, cancel, noMemory); });
+            painting.emplace([&](const std::atomic<bool> &) {
+                paintingFailure = paintFrames(picture, handoff, cancel, noMemory);
+            });
         } catch (const std::system_error &) {
             failure = noMemory; // the system had no room for another thread
             return false;
@@ -153,7 +156,7 @@ VideoWriter::Result VideoWriter::write(const QString &videoPath, const std::atom
         // before the encoder and the file go.
         const auto stopPainting = qScopeGuard([&] {
             handoff.close();
-            painting.join();
+            painting->join();
         });
         qint64 soundFed = 0;
         for (qint64 k = 0; k < frames; ++k) {

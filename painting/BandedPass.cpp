@@ -1,5 +1,7 @@
 #include "painting/BandedPass.h"
 
+#include "base/ThreadJob.h"
+
 #include "painting/PicturePainter.h"
 
 #include <QPainter>
@@ -52,12 +54,11 @@ bool paintInBands(QImage &image, const PicturePainter &painter, const RenderList
                 stopped = true;
         }
     };
-    std::vector<std::thread> others;
-    for (int t = 1; t < threads; ++t)
-        others.emplace_back(takeBands);
+    // Fewer helpers than asked, when the system refuses a thread, still paint every band.
+    std::vector<ThreadJob> helpers = startThreadJobs(threads - 1, [&](int, const std::atomic<bool> &) { takeBands(); });
     takeBands();
-    for (std::thread &thread : others)
-        thread.join();
+    for (ThreadJob &helper : helpers)
+        helper.join();
     return !stopped;
 }
 

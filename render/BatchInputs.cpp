@@ -42,7 +42,7 @@ bool isSoundInput(const QString &path)
 {
     // By content, as an input named on its own is read: a WAV file as the window reads it, any
     // other file when FFmpeg's libraries open it and decode its first sound.
-    return !soundFileRefusal(path).has_value();
+    return static_cast<bool>(checkSoundFile(path));
 }
 
 FolderWalk walkFolder(const QString &folder)

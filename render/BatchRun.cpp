@@ -1,5 +1,6 @@
 #include "render/BatchRun.h"
 
+#include "base/ThreadJob.h"
 #include "render/BatchInputs.h"
 
 #include <QElapsedTimer>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -198,7 +198,7 @@ int runBatch(const RenderOptions &options, const std::vector<QString> &clashes, 
     std::deque<Finished> finished; // guarded by lock
     int workersDone = 0;           // guarded by lock
     std::atomic<int> next{0};
-    const auto work = [&] {
+    const auto work = [&](int, const std::atomic<bool> &) {
         for (int n = next++; n < count && stopSignal == 0; n = next++) {
             const int i = chosen[static_cast<size_t>(n)];
             QElapsedTimer clock;
@@ -214,10 +214,11 @@ int runBatch(const RenderOptions &options, const std::vector<QString> &clashes, 
         ended.notify_one();
     };
 
-    const int threads = std::max(1, std::min(options.jobs, count));
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back(work);
+    // Fewer workers than asked for (the system refusing threads) share out the same inputs.
+    std::vector<ThreadJob> workers = startThreadJobs(std::max(1, std::min(options.jobs, count)), work);
+    if (workers.empty())
+        work(0, std::atomic<bool>{false}); // none at all: the inputs are rendered here, reported after
+    const int threads = std::max(1, static_cast<int>(workers.size()));
     // Reports are told here, one at a time, as the inputs end.
     for (;;) {
         std::unique_lock<std::mutex> guard(lock);
@@ -229,7 +230,7 @@ int runBatch(const RenderOptions &options, const std::vector<QString> &clashes, 
         guard.unlock();
         report.add(options, done);
     }
-    for (std::thread &worker : workers)
+    for (ThreadJob &worker : workers)
         worker.join();
     report.clearProgress();
 

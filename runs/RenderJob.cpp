@@ -28,8 +28,8 @@ bool RenderJob::run(QString *error)
     }
     file.close();
     if (!WavFrameReader().open(path)) {
-        if (const std::optional<QString> refusal = soundFileRefusal(path)) {
-            *error = QStringLiteral("The file %1 could not be loaded: %2.").arg(path, *refusal);
+        if (const Result<void> checked = checkSoundFile(path); !checked) {
+            *error = QStringLiteral("The file %1 could not be loaded: %2.").arg(path, checked.failure().reason);
             return false;
         }
     }

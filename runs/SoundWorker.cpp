@@ -7,14 +7,11 @@ SoundWorker::SoundWorker(std::shared_ptr<std::atomic<bool>> stopFlag, Hooks work
 {
 }
 
-SoundWorker::~SoundWorker()
-{
-    join();
-}
-
 void SoundWorker::start(std::shared_ptr<SoundWorker> predecessor)
 {
-    thread = std::thread(&SoundWorker::body, this, std::move(predecessor));
+    job.start([this, predecessor = std::move(predecessor)](const std::atomic<bool> &) mutable {
+        body(std::move(predecessor));
+    }, stop);
 }
 
 void SoundWorker::body(std::shared_ptr<SoundWorker> predecessor)
@@ -43,13 +40,8 @@ void SoundWorker::shutdown()
 
 void SoundWorker::join()
 {
-    if (!thread.joinable())
-        return;
-    // The last owner may let go on the worker's own thread; it then ends by itself.
-    if (thread.get_id() == std::this_thread::get_id())
-        thread.detach();
-    else
-        thread.join();
+    // The last owner may let go on the worker's own thread; the job then ends by itself.
+    job.join();
 }
 
 void SoundWorker::requestRepaint() const

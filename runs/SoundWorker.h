@@ -1,16 +1,21 @@
 #pragma once
 
+#include "base/ThreadJob.h"
+
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
-#include <thread>
 
 // One worker thread: a file run or a recording. Each worker has a stop flag of its own, so a later
 // start can never revive a stopped worker, and it waits for the worker started before it to end
 // before it touches the sound devices or the brush: workers never overlap.
+//
+// Threads: the GUI thread (or the headless run's owner) creates, starts, stops and joins a worker;
+// `run` and the hooks run on the worker's thread. Destroying a worker sets its stop flag and waits
+// for its thread, unless it is let go on that very thread, which then ends by itself.
 class SoundWorker {
 public:
     struct Hooks {
@@ -22,7 +27,7 @@ public:
     };
 
     SoundWorker(std::shared_ptr<std::atomic<bool>> stopFlag, Hooks hooks);
-    virtual ~SoundWorker(); // waits for the thread
+    virtual ~SoundWorker() = default; // stops and waits for the thread (through `job`)
     SoundWorker(const SoundWorker &) = delete;
     SoundWorker &operator=(const SoundWorker &) = delete;
 
@@ -53,5 +58,5 @@ private:
     std::atomic<bool> ended{false};
     std::promise<void> endPromise;
     std::shared_future<void> endFuture{endPromise.get_future().share()};
-    std::thread thread;
+    ThreadJob job; // last, so it is joined before the rest goes
 };

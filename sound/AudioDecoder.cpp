@@ -97,8 +97,8 @@ bool AudioDecoder::open(const QString &path)
     ended = false;
     error.clear();
     Streams &s = *streams;
-    if (!openRegularFile(s.file, path, &error))
-        return refuse(error);
+    if (const Result<void> opened = openRegularFile(s.file, path); !opened)
+        return refuse(opened.failure().reason);
     if (s.file.size() == 0)
         return refuse(QStringLiteral("it is empty"));
     if (!s.packet || !s.frame)

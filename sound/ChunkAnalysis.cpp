@@ -2,6 +2,7 @@
 
 #include "base/RegularFile.h"
 #include "base/Sha256.h"
+#include "base/ThreadJob.h"
 #include "sound/FftAnalyser.h"
 #include "sound/SampleDecoding.h"
 #include "sound/WavHeader.h"
@@ -15,8 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 double getMaxFreq(const std::vector<double> &magnitudes, const std::vector<double> &freq)
@@ -224,6 +223,19 @@ void analyseShare(SharedAnalysis &shared)
 
 } // namespace
 
+bool sizeChunkLists(FrequencyList &freqlist, std::vector<double> &chunkLevels, qint64 chunks)
+{
+    try {
+        freqlist.resize(static_cast<size_t>(chunks));
+        chunkLevels.resize(static_cast<size_t>(chunks));
+    } catch (const std::bad_alloc &) {
+        freqlist.clear();
+        chunkLevels.clear();
+        return false;
+    }
+    return true;
+}
+
 AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &chunkLevels,
                             const std::atomic<bool> *abandon, int threads, QByteArray *sha256)
 {
@@ -234,7 +246,7 @@ AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist,
     QFile file;
     if (!openRegularFile(file, path))
         return AnalysisOutcome::Unreadable;
-    const std::optional<WavHeader> header = parseWavHeader(file);
+    const Result<WavHeader> header = parseWavHeader(file);
     if (!header)
         return AnalysisOutcome::Unreadable;
     std::optional<Sha256> hash;
@@ -245,30 +257,17 @@ AnalysisOutcome analyseFile(const QString &path, int n, FrequencyList &freqlist,
     }
     // The frame count is what the file really holds, so a header alone sizes nothing here.
     const qint64 chunks = n < 1 ? 0 : header->frames / n;
-    try {
-        freqlist.resize(static_cast<size_t>(chunks));
-        chunkLevels.resize(static_cast<size_t>(chunks));
-    } catch (const std::bad_alloc &) {
-        freqlist.clear();
-        chunkLevels.clear();
+    if (!sizeChunkLists(freqlist, chunkLevels, chunks))
         return AnalysisOutcome::Unreadable;
-    }
     SharedAnalysis shared{file.handle(), *header, n, chunks, abandon, freqlist, chunkLevels, hash ? &*hash : nullptr};
-    std::vector<std::thread> helpers;
-    const qint64 count = std::min<qint64>(std::max(threads, 1), chunks);
-    // Room for every helper first: a vector growing past a running thread would end the program.
-    helpers.reserve(static_cast<size_t>(count));
-    for (qint64 t = 1; t < count; ++t) {
-        try {
-            helpers.emplace_back(analyseShare, std::ref(shared));
-        } catch (const std::system_error &) {
-            break; // fewer threads give the same lists
-        }
-    }
-    if (chunks > 0)
-        analyseShare(shared);
-    for (std::thread &helper : helpers)
-        helper.join();
+    const int count = static_cast<int>(std::min<qint64>(std::max(threads, 1), chunks));
+    {
+        // Fewer helpers than asked for give the same lists.
+        const std::vector<ThreadJob> helpers =
+            startThreadJobs(count - 1, [&shared](int, const std::atomic<bool> &) { analyseShare(shared); });
+        if (chunks > 0)
+            analyseShare(shared);
+    } // the helpers are joined here
     // The rest of the file after the whole chunks completes the hash.
     if (hash && !shared.failed && !shared.abandoned &&
         !hashRange(file.handle(), *hash, header->dataOffset + chunks * n * header->blockAlign(), -1))

@@ -44,6 +44,10 @@ ChunkEntry applyEntryRule(FftAnalyser &analyser, const double *samples, int chan
 ChunkEntry entryFromInt16(FftAnalyser &analyser, const std::int16_t *interleaved, int channels, int n,
                           double samplingfreq);
 
+// Sizes both lists to `chunks` entries (levels unset: 0.0). False when memory runs out, with both
+// lists emptied.
+bool sizeChunkLists(FrequencyList &freqlist, std::vector<double> &chunkLevels, qint64 chunks);
+
 enum class AnalysisOutcome {
     Done,       // every whole chunk analysed
     Abandoned,  // `abandon` became true; the lists are empty

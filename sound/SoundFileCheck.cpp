@@ -101,7 +101,7 @@ bool isReadableSoundFile(const QString &path)
     QFile file;
     if (!openRegularFile(file, path))
         return false;
-    const std::optional<WavHeader> header = parseWavHeader(file);
+    const Result<WavHeader> header = parseWavHeader(file);
     if (!header)
         return false;
     const std::optional<bool> spliced = readBySplicing(file.handle(), header->dataOffset, header->dataBytes());

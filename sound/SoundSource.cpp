@@ -1,6 +1,7 @@
 #include "sound/SoundSource.h"
 
 #include "base/RegularFile.h"
+#include "base/ThreadJob.h"
 #include "sound/FftAnalyser.h"
 #include "sound/SampleDecoding.h"
 #include "sound/SoundFileCheck.h"
@@ -13,7 +14,6 @@
 #include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -165,19 +165,21 @@ SoundAnalysis analyseDecoded(const QString &path, int n, FrequencyList &freqlist
     }
 
     if (n >= 1) {
-        std::vector<std::thread> helpers;
+        ThreadJob decoding;
         try {
-            helpers.emplace_back(&DecodedChunks::decode, &shared);
-            for (int t = 1; t < analysers; ++t)
-                helpers.emplace_back(&DecodedChunks::analyse, &shared, std::ref(results[static_cast<size_t>(t)]));
+            decoding.start([&shared](const std::atomic<bool> &) { shared.decode(); });
         } catch (const std::system_error &) {
-            // Fewer analysing threads give the same lists; without the decoding thread there are none.
-            if (helpers.empty())
-                shared.stop(true);
+            shared.stop(true); // without the decoding thread there are no chunks
         }
-        shared.analyse(results[0]);
-        for (std::thread &helper : helpers)
-            helper.join();
+        {
+            // Fewer analysing threads give the same lists.
+            const std::vector<ThreadJob> analysing =
+                startThreadJobs(analysers - 1, [&shared, &results](int index, const std::atomic<bool> &) {
+                shared.analyse(results[static_cast<size_t>(index + 1)]);
+            });
+            shared.analyse(results[0]);
+        }
+        decoding.join();
     }
     result.frames = decoder.position();
     result.damagedAt = decoder.damagedAt();
@@ -191,12 +193,7 @@ SoundAnalysis analyseDecoded(const QString &path, int n, FrequencyList &freqlist
     }
 
     const qint64 chunks = n < 1 ? 0 : result.frames / n;
-    try {
-        freqlist.resize(static_cast<size_t>(chunks));
-        chunkLevels.resize(static_cast<size_t>(chunks));
-    } catch (const std::bad_alloc &) {
-        freqlist.clear();
-        chunkLevels.clear();
+    if (!sizeChunkLists(freqlist, chunkLevels, chunks)) {
         result.reason = QStringLiteral("not enough memory");
         return result;
     }
@@ -211,14 +208,14 @@ SoundAnalysis analyseDecoded(const QString &path, int n, FrequencyList &freqlist
 
 } // namespace
 
-std::optional<QString> soundFileRefusal(const QString &path)
+Result<void> checkSoundFile(const QString &path)
 {
     if (isReadableSoundFile(path))
-        return std::nullopt;
+        return {};
     AudioDecoder decoder;
     if (!decoder.open(path))
-        return decoder.errorString();
-    return std::nullopt;
+        return Failure{decoder.errorString()};
+    return {};
 }
 
 SoundAnalysis analyseSoundFile(const QString &path, int n, FrequencyList &freqlist, std::vector<double> &chunkLevels,

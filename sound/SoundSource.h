@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Outcome.h"
 #include "sound/AudioDecoder.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/WavFrameReader.h"
@@ -15,15 +16,15 @@
 // through the window's WAV reader, so both paint it identically; anything else through
 // AudioDecoder (which says what samples it presents).
 
-// Why PATH cannot be used, as the end of a sentence ("it holds no audio stream"); nothing when it
-// can. A WAV file is checked as the window checks it; any other file by opening it for decoding
-// and decoding its first sound. Any thread.
-std::optional<QString> soundFileRefusal(const QString &path);
+// Whether PATH can be used; a Failure's reason is the end of a sentence ("it holds no audio
+// stream"). A WAV file is checked as the window checks it; any other file by opening it for
+// decoding and decoding its first sound. Any thread.
+Result<void> checkSoundFile(const QString &path);
 
 struct SoundAnalysis {
     AnalysisOutcome outcome = AnalysisOutcome::Unreadable;
     qint64 frames = 0;               // frames of sound in the file (whole chunks or not)
-    QString reason;                  // Unreadable: why, when known, as soundFileRefusal gives it
+    QString reason;                  // Unreadable: why, when known, as checkSoundFile gives it
     std::optional<double> damagedAt; // seconds into the sound of the first damaged packet skipped
 };
 
@@ -47,7 +48,7 @@ QString damageWarning(const QString &path, double seconds);
 // thread at a time.
 class SoundFrames {
 public:
-    // False with errorString() (why, as soundFileRefusal says it) when the file cannot be read.
+    // False with errorString() (why, as checkSoundFile says it) when the file cannot be read.
     bool open(const QString &path);
     QString errorString() const { return error; }
 

@@ -8,10 +8,13 @@
 bool WavFrameReader::open(const QString &path)
 {
     close();
-    if (!openRegularFile(m_file, path, &m_error))
+    if (const Result<void> opened = openRegularFile(m_file, path); !opened) {
+        m_error = opened.failure().reason;
         return false;
-    const std::optional<WavHeader> header = parseWavHeader(m_file, &m_error);
+    }
+    const Result<WavHeader> header = parseWavHeader(m_file);
     if (!header) {
+        m_error = header.failure().reason;
         m_file.close();
         return false;
     }

@@ -33,27 +33,20 @@ bool readExactly(QIODevice &device, qint64 pos, char *out, qint64 size)
     return device.seek(pos) && device.read(out, size) == size;
 }
 
-std::optional<WavHeader> refuse(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return std::nullopt;
-}
-
 } // namespace
 
-std::optional<WavHeader> parseWavHeader(QIODevice &device, QString *error)
+Result<WavHeader> parseWavHeader(QIODevice &device)
 {
     const qint64 fileSize = device.size();
     std::array<char, 12> riff{};
     if (fileSize < 12 || !readExactly(device, 0, riff.data(), 12))
-        return refuse(error, QStringLiteral("The file is too short to be a WAV file."));
+        return Failure{QStringLiteral("The file is too short to be a WAV file.")};
     if (std::memcmp(riff.data(), "RIFX", 4) == 0)
-        return refuse(error, QStringLiteral("Big-endian RIFX files are not supported."));
+        return Failure{QStringLiteral("Big-endian RIFX files are not supported.")};
     if (std::memcmp(riff.data(), "RF64", 4) == 0)
-        return refuse(error, QStringLiteral("64-bit RF64 files are not supported."));
+        return Failure{QStringLiteral("64-bit RF64 files are not supported.")};
     if (std::memcmp(riff.data(), "RIFF", 4) != 0 || std::memcmp(riff.data() + 8, "WAVE", 4) != 0)
-        return refuse(error, QStringLiteral("The file is not a RIFF WAVE file."));
+        return Failure{QStringLiteral("The file is not a RIFF WAVE file.")};
     // The RIFF size field is not trusted: recorders often leave it wrong, the chunk walk
     // is bounded by the real file size instead.
 
@@ -62,32 +55,32 @@ std::optional<WavHeader> parseWavHeader(QIODevice &device, QString *error)
     while (true) {
         std::array<char, kChunkHeaderSize> chunk{};
         if (fileSize - pos < kChunkHeaderSize || !readExactly(device, pos, chunk.data(), kChunkHeaderSize))
-            return refuse(error, format ? QStringLiteral("The file has no data chunk.")
-                                        : QStringLiteral("The file has no format chunk."));
+            return Failure{format ? QStringLiteral("The file has no data chunk.")
+                                        : QStringLiteral("The file has no format chunk.")};
         const qint64 bodyPos = pos + kChunkHeaderSize;
         const qint64 bodySize = le32(chunk.data() + 4);
 
         if (std::memcmp(chunk.data(), "data", 4) == 0) {
             if (!format)
-                return refuse(error, QStringLiteral("The data chunk has no format chunk before it."));
+                return Failure{QStringLiteral("The data chunk has no format chunk before it.")};
             // Trust the file, not the size field: a size claiming more than is there (a recorder
             // that never finished its header) means the data runs to the end of the file.
             const qint64 available = std::min(bodySize, fileSize - bodyPos);
             format->dataOffset = bodyPos;
             format->frames = available / format->blockAlign();
-            return format;
+            return *format;
         }
 
         if (std::memcmp(chunk.data(), "fmt ", 4) == 0) {
             if (format)
-                return refuse(error, QStringLiteral("The file has more than one format chunk."));
+                return Failure{QStringLiteral("The file has more than one format chunk.")};
             if (bodySize < kPcmFormatSize)
-                return refuse(error, QStringLiteral("The format chunk is too short."));
+                return Failure{QStringLiteral("The format chunk is too short.")};
             if (bodySize > fileSize - bodyPos)
-                return refuse(error, QStringLiteral("The format chunk runs past the end of the file."));
+                return Failure{QStringLiteral("The format chunk runs past the end of the file.")};
             std::array<char, kPcmFormatSize> fmt{};
             if (!readExactly(device, bodyPos, fmt.data(), kPcmFormatSize))
-                return refuse(error, QStringLiteral("The format chunk could not be read."));
+                return Failure{QStringLiteral("The format chunk could not be read.")};
 
             const quint16 tag = le16(fmt.data());
             const quint16 channels = le16(fmt.data() + 2);
@@ -95,27 +88,27 @@ std::optional<WavHeader> parseWavHeader(QIODevice &device, QString *error)
             const quint16 blockAlign = le16(fmt.data() + 12);
             const quint16 bits = le16(fmt.data() + 14);
             if (tag == kFormatExtensible)
-                return refuse(error, QStringLiteral("The extensible WAV format is not supported."));
+                return Failure{QStringLiteral("The extensible WAV format is not supported.")};
             if (tag == kFormatFloat)
-                return refuse(error, QStringLiteral("Floating-point samples are not supported."));
+                return Failure{QStringLiteral("Floating-point samples are not supported.")};
             if (tag != kFormatPcm)
-                return refuse(error, QStringLiteral("Format tag %1 is not integer PCM.").arg(tag));
+                return Failure{QStringLiteral("Format tag %1 is not integer PCM.").arg(tag)};
             if (channels == 0)
-                return refuse(error, QStringLiteral("The file has no channels."));
+                return Failure{QStringLiteral("The file has no channels.")};
             // A rate of 0 leaves the spectrum without a bin spacing, so such a file has no
             // meaningful analysis and cannot be played: it counts as unreadable.
             if (rate == 0)
-                return refuse(error, QStringLiteral("The sample rate is 0."));
+                return Failure{QStringLiteral("The sample rate is 0.")};
             if (rate > static_cast<quint32>(std::numeric_limits<int>::max()))
-                return refuse(error, QStringLiteral("The sample rate %1 is out of range.").arg(rate));
+                return Failure{QStringLiteral("The sample rate %1 is out of range.").arg(rate)};
             if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-                return refuse(error, QStringLiteral("%1 bits per sample are not supported.").arg(bits));
+                return Failure{QStringLiteral("%1 bits per sample are not supported.").arg(bits)};
             const int width = bits / 8;
             if (blockAlign != channels * width)
-                return refuse(error, QStringLiteral("The block align %1 does not match %2 channels of %3 bytes.")
+                return Failure{QStringLiteral("The block align %1 does not match %2 channels of %3 bytes.")
                                          .arg(blockAlign)
                                          .arg(channels)
-                                         .arg(width));
+                                         .arg(width)};
             WavHeader header;
             header.channels = channels;
             header.sampleWidth = width;

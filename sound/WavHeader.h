@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -22,6 +24,5 @@ struct WavHeader {
 // Parses the header of the WAV file open on `device` (random access, positioned anywhere).
 // Accepts little-endian RIFF/WAVE, integer PCM (tag 1), 8/16/24/32 bits, one "fmt " chunk
 // before the "data" chunk, other chunks skipped. A data chunk that claims more bytes than the
-// file holds is cut down to the whole frames present. On refusal returns nothing and, when
-// `error` is given, sets it to a one-line reason.
-std::optional<WavHeader> parseWavHeader(QIODevice &device, QString *error = nullptr);
+// file holds is cut down to the whole frames present. A refusal is a Failure with a one-line reason.
+Result<WavHeader> parseWavHeader(QIODevice &device);

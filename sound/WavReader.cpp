@@ -15,14 +15,14 @@ double WavData::value(qint64 frame, int channel) const
     return decodeSample(bytes.data() + offset, sampleWidth);
 }
 
-std::optional<WavData> readWavWhole(const QString &path, QString *error)
+Result<WavData> readWavWhole(const QString &path)
 {
     QFile file;
-    if (!openRegularFile(file, path, error))
-        return std::nullopt;
-    const std::optional<WavHeader> header = parseWavHeader(file, error);
+    if (const Result<void> opened = openRegularFile(file, path); !opened)
+        return opened.failure();
+    const Result<WavHeader> header = parseWavHeader(file);
     if (!header)
-        return std::nullopt;
+        return header.failure();
 
     WavData data;
     data.channels = header->channels;
@@ -33,24 +33,16 @@ std::optional<WavData> readWavWhole(const QString &path, QString *error)
     try {
         data.bytes.resize(static_cast<std::size_t>(header->dataBytes()));
     } catch (const std::bad_alloc &) {
-        if (error)
-            *error = QStringLiteral("Not enough memory to read the file.");
-        return std::nullopt;
+        return Failure{QStringLiteral("Not enough memory to read the file.")};
     }
-    if (!file.seek(header->dataOffset)) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
+    if (!file.seek(header->dataOffset))
+        return Failure{file.errorString()};
     qint64 got = 0;
     const qint64 wanted = header->dataBytes();
     while (got < wanted) {
         const qint64 n = file.read(reinterpret_cast<char *>(data.bytes.data()) + got, wanted - got);
-        if (n < 0) {
-            if (error)
-                *error = file.errorString();
-            return std::nullopt;
-        }
+        if (n < 0)
+            return Failure{file.errorString()};
         if (n == 0)
             break;
         got += n;
@@ -58,5 +50,5 @@ std::optional<WavData> readWavWhole(const QString &path, QString *error)
     // A file that shrank since its header was read keeps the whole frames that arrived.
     data.frames = got / header->blockAlign();
     data.bytes.resize(static_cast<std::size_t>(data.frames * header->blockAlign()));
-    return data;
+    return Result<WavData>(std::move(data)); // moved, not copied: it is the whole sound
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -41,6 +43,5 @@ struct WavData {
 };
 
 // Reads a WAV file whole (the rules of parseWavHeader decide what is readable; only a regular file
-// is opened, see openRegularFile). On failure returns nothing and, when `error` is given, sets it
-// to a one-line reason.
-std::optional<WavData> readWavWhole(const QString &path, QString *error = nullptr);
+// is opened, see openRegularFile). A failure is a Failure with a one-line reason.
+Result<WavData> readWavWhole(const QString &path);

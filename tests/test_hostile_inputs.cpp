@@ -66,10 +66,10 @@ int underMemoryLimit(qint64 room, const std::function<int()> &body)
 // 7 it differs from the WAV analysis of a WAV file.
 int readEveryWay(const QString &path, int n)
 {
-    const std::optional<WavData> whole = readWavWhole(path);
+    const Result<WavData> whole = readWavWhole(path);
     WavFrameReader reader;
     const bool opened = reader.open(path);
-    if (whole.has_value() != opened || isReadableSoundFile(path) != opened)
+    if (static_cast<bool>(whole) != opened || isReadableSoundFile(path) != opened)
         return 1;
     if (whole && whole->frames != reader.frameCount())
         return 2;
@@ -81,7 +81,7 @@ int readEveryWay(const QString &path, int n)
     if (opened && static_cast<qint64>(entries.size()) != reader.frameCount() / n)
         return 4;
 
-    const bool accepted = !soundFileRefusal(path);
+    const bool accepted = static_cast<bool>(checkSoundFile(path));
     FrequencyList anyEntries;
     std::vector<double> anyLevels;
     const SoundAnalysis any = analyseSoundFile(path, n, anyEntries, anyLevels);
@@ -126,9 +126,9 @@ void TestHostileInputs::specialFiles()
     const QString path = makeSpecialFile(m_dir.path(), kind);
     QVERIFY2(!path.isEmpty(), qPrintable(kind));
 
-    QString error;
-    QVERIFY(!readWavWhole(path, &error));
-    QVERIFY(!error.isEmpty());
+    const Result<WavData> refused = readWavWhole(path);
+    QVERIFY(!refused);
+    QVERIFY(!refused.failure().reason.isEmpty());
     WavFrameReader reader;
     QVERIFY(!reader.open(path));
     QVERIFY(!reader.isOpen());

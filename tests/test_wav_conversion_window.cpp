@@ -39,7 +39,7 @@ std::optional<std::pair<WavHeader, QByteArray>> wavContents(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const std::optional<WavHeader> header = parseWavHeader(file);
+    const Result<WavHeader> header = parseWavHeader(file);
     if (!header || !file.seek(header->dataOffset))
         return std::nullopt;
     return std::make_pair(*header, file.read(header->dataBytes()));

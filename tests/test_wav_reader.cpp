@@ -117,9 +117,8 @@ void TestWavReader::formats()
     const QString file = path(QStringLiteral("format-%1-%2.wav").arg(bits).arg(channels));
     QVERIFY(writeWav(file, f));
 
-    QString error;
-    const std::optional<WavData> data = readWavWhole(file, &error);
-    QVERIFY2(data, qPrintable(error));
+    const Result<WavData> data = readWavWhole(file);
+    QVERIFY2(data, qPrintable(data ? QString() : data.failure().reason));
     QCOMPARE(data->channels, channels);
     QCOMPARE(data->sampleWidth, bits / 8);
     QCOMPARE(data->sampleRate, rate);
@@ -216,9 +215,8 @@ void TestWavReader::layouts()
     QVERIFY(writeWav(file, fixture));
     const QByteArray expectedBytes = encodeFrames(fixture).left(expectedFrames * fixture.channels * fixture.sampleWidth());
 
-    QString error;
-    const std::optional<WavData> data = readWavWhole(file, &error);
-    QVERIFY2(data, qPrintable(error));
+    const Result<WavData> data = readWavWhole(file);
+    QVERIFY2(data, qPrintable(data ? QString() : data.failure().reason));
     QCOMPARE(data->frames, qint64(expectedFrames));
     QCOMPARE(data->bytes.size(), static_cast<size_t>(expectedBytes.size()));
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(data->bytes.data()), expectedBytes.size()), expectedBytes);
@@ -298,9 +296,9 @@ void TestWavReader::refusals()
     const QString file = path(QStringLiteral("refused.wav"));
     QVERIFY(writeFile(file, contents));
 
-    QString error;
-    QVERIFY(!readWavWhole(file, &error));
-    QVERIFY2(error.contains(reason, Qt::CaseInsensitive), qPrintable(error));
+    const Result<WavData> refused = readWavWhole(file);
+    QVERIFY(!refused);
+    QVERIFY2(refused.failure().reason.contains(reason, Qt::CaseInsensitive), qPrintable(refused.failure().reason));
 
     WavFrameReader reader;
     QVERIFY(!reader.open(file));
@@ -358,9 +356,9 @@ void TestWavReader::readFramesInPieces()
 void TestWavReader::missingFile()
 {
     const QString file = path(QStringLiteral("does-not-exist.wav"));
-    QString error;
-    QVERIFY(!readWavWhole(file, &error));
-    QVERIFY(!error.isEmpty());
+    const Result<WavData> refused = readWavWhole(file);
+    QVERIFY(!refused);
+    QVERIFY(!refused.failure().reason.isEmpty());
     WavFrameReader reader;
     QVERIFY(!reader.open(file));
     QVERIFY(!reader.errorString().isEmpty());
@@ -403,7 +401,7 @@ void TestWavReader::writerHeader()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), header + frames);
 
-    const std::optional<WavData> data = readWavWhole(file);
+    const Result<WavData> data = readWavWhole(file);
     QVERIFY(data);
     QCOMPARE(data->channels, channels);
     QCOMPARE(data->sampleWidth, 2);

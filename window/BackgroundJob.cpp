@@ -10,9 +10,9 @@ BackgroundJob::BackgroundJob(QWidget *window, const QString &title, const QStrin
     progress->setAutoReset(false);
     progress->setMinimumDuration(0);
     progress->setValue(0);
-    connect(progress, &QProgressDialog::canceled, this, [this] { cancel = true; });
+    connect(progress, &QProgressDialog::canceled, this, [this] { job.cancel(); });
 
-    thread = std::thread([this, work = std::move(work), ended = std::move(ended)] {
+    job.start([this, work = std::move(work), ended = std::move(ended)](const std::atomic<bool> &cancel) {
         // Percentages only: at most a hundred updates reach the GUI thread.
         work(cancel, [this, lastPercent = 0](qint64 done, qint64 total) mutable {
             const int percent = total > 0 ? static_cast<int>(100 * done / total) : 0;
@@ -25,7 +25,7 @@ BackgroundJob::BackgroundJob(QWidget *window, const QString &title, const QStrin
             }, Qt::QueuedConnection);
         });
         QMetaObject::invokeMethod(this, [this, ended] {
-            thread.join();
+            job.join();
             if (progress)
                 progress->hide();
             ended();
@@ -35,8 +35,7 @@ BackgroundJob::BackgroundJob(QWidget *window, const QString &title, const QStrin
 
 BackgroundJob::~BackgroundJob()
 {
-    cancel = true;
-    if (thread.joinable())
-        thread.join();
+    job.cancel();
+    job.join();
     delete progress;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ThreadJob.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QProgressDialog>
@@ -8,7 +10,6 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 
 class QWidget;
 
@@ -35,6 +36,5 @@ public:
 
 private:
     QPointer<QProgressDialog> progress; // a child of the window, which may delete it first
-    std::atomic<bool> cancel{false};
-    std::thread thread;
+    ThreadJob job; // its cancel flag is the one Cancel sets
 };

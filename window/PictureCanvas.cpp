@@ -62,7 +62,7 @@ PictureView PictureCanvas::currentView() const
 bool PictureCanvas::settled() const
 {
     const RenderList::View records = renderList.view();
-    return !redrawThread.joinable() && hasImage && imageLook == currentLook(records.generation()) &&
+    return !redraw && hasImage && imageLook == currentLook(records.generation()) &&
            drawnCount == records.length();
 }
 
@@ -96,7 +96,7 @@ void PictureCanvas::paintEvent(QPaintEvent *)
         paintOutline(qp, painter, records);
         return;
     }
-    if (!redrawThread.joinable() || !(redrawLook == look)) {
+    if (!redraw || !(redrawLook == look)) {
         // Paint into what the screen paints into, so the pixels are those a pass on it would give.
         const QPaintDevice *device = redirected(nullptr);
         const QImage::Format format = device->devType() == QInternal::Image
@@ -148,15 +148,13 @@ void PictureCanvas::paintPreview(QPainter &qp, const PicturePainter &painter, co
 void PictureCanvas::startRedraw(const Look &look, const RenderList::View &records, QImage::Format format)
 {
     stopRedraw();
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    redrawCancelled = cancelled;
     redrawLook = look;
     const std::uint64_t job = ++redrawJob;
-    redrawThread = std::thread([this, look, records, format, cancelled, job, threads = redrawThreads] {
+    redraw.emplace([this, look, records, format, job, threads = redrawThreads](const std::atomic<bool> &cancelled) {
         QImage result(look.view.size, format);
         result.fill(Qt::transparent);
         const PicturePainter painter(look.view.size.width(), look.view.size.height(), look.view.zoom, look.view.center);
-        if (!paintInBands(result, painter, records, look.view.background, threads, *cancelled))
+        if (!paintInBands(result, painter, records, look.view.background, threads, cancelled))
             return;
         const int drawn = records.length();
         QMetaObject::invokeMethod(
@@ -166,9 +164,9 @@ void PictureCanvas::startRedraw(const Look &look, const RenderList::View &record
 
 void PictureCanvas::redrawDone(std::uint64_t job, const QImage &result, int drawn)
 {
-    if (job != redrawJob || !redrawThread.joinable())
+    if (job != redrawJob || !redraw)
         return; // a newer redraw has replaced this one
-    redrawThread.join();
+    redraw.reset(); // its work has returned: this was its last act
     image = result;
     imageLook = redrawLook;
     drawnCount = drawn;
@@ -178,10 +176,7 @@ void PictureCanvas::redrawDone(std::uint64_t job, const QImage &result, int draw
 
 void PictureCanvas::stopRedraw()
 {
-    if (redrawThread.joinable()) {
-        redrawCancelled->store(true);
-        redrawThread.join();
-    }
+    redraw.reset(); // cancels the redraw and joins it
 }
 
 void PictureCanvas::clampZoom()

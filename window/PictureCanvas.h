@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ThreadJob.h"
 #include "model/PictureView.h"
 #include "model/RenderList.h"
 #include "painting/BandedPass.h"
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 
 class PicturePainter;
@@ -118,10 +118,9 @@ private:
     int drawnCount = 0;
     bool hasImage = false;
 
-    std::thread redrawThread;
-    std::shared_ptr<std::atomic<bool>> redrawCancelled;
+    std::optional<ThreadJob> redraw;
     Look redrawLook;
-    // The latest redraw started; results of older ones are dropped. A redraw runs while the thread is
-    // joinable: it is joined when its result is taken or when it is stopped.
+    // The latest redraw started; results of older ones are dropped. A redraw runs while `redraw`
+    // holds its job: the job is joined when its result is taken or when it is stopped.
     std::uint64_t redrawJob = 0;
 };

@@ -1,5 +1,6 @@
 #include "window/PictureExportCommand.h"
 
+#include "base/ThreadJob.h"
 #include "window/ExportPictureDialog.h"
 #include "window/PictureCanvas.h"
 #include "window/SaveDialogs.h"
@@ -12,7 +13,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace PictureExportCommand {
 
@@ -29,12 +29,10 @@ ExportOutcome exportWithProgress(QWidget *window, const RenderList &rl, const Pi
     progress.setAutoClose(false);
     progress.setAutoReset(false);
 
-    // Written by the export thread, read by the GUI thread.
-    std::atomic<int> percent{0};
-    std::atomic<bool> cancelled{false};
-    ExportOutcome outcome; // written by the export thread, read once it has been joined
+    std::atomic<int> percent{0}; // written by the export thread, read by the GUI thread
+    ExportOutcome outcome;       // written by the export thread, read once it has been joined
     QEventLoop loop;
-    const auto work = [&] {
+    const auto work = [&](const std::atomic<bool> &cancelled) {
         std::optional<Recipe> recipe = runRecipe;
         if (recipe && inputHash.valid()) {
             // The run hashes its input as it analyses it; Cancel is heard while waiting.
@@ -56,7 +54,8 @@ ExportOutcome exportWithProgress(QWidget *window, const RenderList &rl, const Pi
         // Posted, so it also ends a loop that has not begun yet.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     };
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&cancelled] { cancelled = true; });
+    ThreadJob job;
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&job] { job.cancel(); });
     QTimer poll;
     poll.setInterval(100);
     QObject::connect(&poll, &QTimer::timeout, &progress, [&] {
@@ -64,9 +63,9 @@ ExportOutcome exportWithProgress(QWidget *window, const RenderList &rl, const Pi
             progress.setValue(percent.load());
     });
     poll.start();
-    std::thread thread(work);
+    job.start(work);
     loop.exec();
-    thread.join();
+    job.join();
     return outcome;
 }
 
