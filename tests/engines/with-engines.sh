@@ -20,7 +20,7 @@ if [ "$#" -eq 0 ]; then
   exit 2
 fi
 
-# Outside /tmp: sshd's StrictModes refuses keys under a folder that others may write to.
+# The run's own folder (mode 700), beside the build rather than in /tmp.
 SONOQUILL_ENGINES_DIR="$(mktemp -d "${SONOQUILL_ENGINES_PARENT:-$PWD}/engines.XXXXXX")" || exit 1
 export SONOQUILL_ENGINES_DIR
 dir="$SONOQUILL_ENGINES_DIR"
@@ -87,7 +87,9 @@ PubkeyAuthentication yes
 PasswordAuthentication no
 KbdInteractiveAuthentication no
 PermitRootLogin prohibit-password
-StrictModes yes
+# The keys sit in the run's own folder (mode 700), made by this script; StrictModes would refuse
+# them whenever a folder above (such as /tmp, where a clone may live) is writable by others.
+StrictModes no
 UsePAM no
 PermitUserEnvironment no
 X11Forwarding no
