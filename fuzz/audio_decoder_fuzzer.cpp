@@ -1,6 +1,9 @@
 // libFuzzer target: any bytes as a sound file of any format through FFmpeg's demuxers and
 // decoders (AudioDecoder), read in uneven steps, and the same file opened as SoundFrames. Besides
-// the sanitizers' findings it traps when a read breaks its bounds or the two readings disagree.
+// the sanitizers' findings it traps when a read breaks its bounds or the two readings of a file
+// that is not a WAV file the window reads disagree. Such a WAV file goes through the window's own
+// reader, whose rules are not FFmpeg's (a data chunk that declares no bytes holds no frames, where
+// FFmpeg reads on to the end), so its reading only has to stay within the file.
 
 #include "fuzz/FuzzInput.h"
 #include "sound/AudioDecoder.h"
@@ -63,6 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     QByteArray again;
     for (QByteArray part; !(part = frames.readFrames(1000)).isEmpty();)
         again += part;
+    if (frames.isWav()) {
+        if (static_cast<std::size_t>(again.size()) > size)
+            __builtin_trap();
+        return 0;
+    }
     if (static_cast<std::size_t>(again.size()) != decoded.size() ||
         (!decoded.empty() && std::memcmp(again.constData(), decoded.data(), decoded.size()) != 0))
         __builtin_trap();
