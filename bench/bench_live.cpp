@@ -18,6 +18,7 @@
 #include "sound/WavWriter.h"
 #include "window/PictureCanvas.h"
 #include "window/Sonoquill.h"
+#include "support/WindowParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +39,8 @@
 #include <cstdlib>
 #include <thread>
 #include <vector>
+
+using namespace WindowParts;
 
 namespace {
 
@@ -149,21 +152,21 @@ int main(int argc, char *argv[])
 
     Sonoquill window;
     window.resize(1280, 800);
-    window.algorithmNum->setCurrentIndex(7); // Illuminate Snake
-    window.chunkSize->setCurrentIndex(window.chunkSize->findText(QStringLiteral("1024")));
-    emit window.inputChoice->menu()->aboutToShow();
-    for (QAction *item : window.inputChoice->menu()->actions())
+    algorithmCombo(window)->setCurrentIndex(7); // Illuminate Snake
+    chunkSizeCombo(window)->setCurrentIndex(chunkSizeCombo(window)->findText(QStringLiteral("1024")));
+    emit inputChoiceOf(window)->menu()->aboutToShow();
+    for (QAction *item : inputChoiceOf(window)->menu()->actions())
         if (item->text() == QLatin1String("Sound Playing on Live_Bench"))
             item->trigger();
-    if (window.inputChoice->chosenSource() != (sink + QStringLiteral(".monitor")).toUtf8()) {
+    if (inputChoiceOf(window)->chosenSource() != (sink + QStringLiteral(".monitor")).toUtf8()) {
         std::fprintf(stderr, "the output is not among the inputs\n");
         return 1;
     }
-    window.fullScreen_act->trigger();
+    action(window, "&Full Screen")->trigger();
     QEventLoop settle;
     QTimer::singleShot(1000, &settle, &QEventLoop::quit);
     settle.exec();
-    PictureCanvas &canvas = *window.canvas;
+    PictureCanvas &canvas = *window.canvas();
     std::printf("canvas %dx%d, full screen %s\n", canvas.width(), canvas.height(),
                 canvas.window()->isFullScreen() ? "yes" : "no");
 
@@ -183,11 +186,11 @@ int main(int argc, char *argv[])
         }
     });
 
-    window.RecordSoundData();
+    window.record();
     QEventLoop recording;
     QTimer::singleShot(static_cast<int>(seconds * 1000), &recording, &QEventLoop::quit);
     recording.exec();
-    window.StopRecordData();
+    window.stopRecording();
     QEventLoop ending;
     QObject::connect(&window.session().runs(), &RunControl::workerFinished, &ending, &QEventLoop::quit);
     if (window.session().runs().retiredCount() > 0)
@@ -197,7 +200,7 @@ int main(int argc, char *argv[])
     canvas.removeEventFilter(&passTimer);
     player.kill();
     player.waitForFinished();
-    window.fullScreen_act->trigger();
+    action(window, "&Full Screen")->trigger();
     pactl({QStringLiteral("unload-module"), module});
 
     // Each shape: from its appearance to the end of the first pass that drew it.

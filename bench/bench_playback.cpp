@@ -14,6 +14,7 @@
 #include "runs/FileRun.h"
 #include "sound/WavWriter.h"
 #include "window/PictureCanvas.h"
+#include "support/WindowParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +33,8 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
+
+using namespace WindowParts;
 
 namespace {
 // A stereo 16-bit file at 44100 Hz whose pitch wanders, so the algorithms draw varied shapes.
@@ -124,14 +127,14 @@ int main(int argc, char *argv[])
 
     Sonoquill window;
     window.resize(1920, 1080);
-    window.algorithmNum->setCurrentIndex(algorithm - 1);
-    window.chunkSize->setCurrentIndex(window.chunkSize->findText(chunk));
-    window.loadedFilename = path;
+    algorithmCombo(window)->setCurrentIndex(algorithm - 1);
+    chunkSizeCombo(window)->setCurrentIndex(chunkSizeCombo(window)->findText(chunk));
+    window.loadFile(path);
     // The window is shown, so the canvas paints on screen as it would for a user; the timer adds
     // the frames of a 60 Hz screen to the worker's own repaint requests.
     window.show();
     QTimer repaint;
-    QObject::connect(&repaint, &QTimer::timeout, [&] { window.canvas->repaint(); });
+    QObject::connect(&repaint, &QTimer::timeout, [&] { window.canvas()->repaint(); });
     repaint.start(16);
 
     // Renders without playback put records on the canvas beforehand, so that a short run reaches
@@ -146,7 +149,7 @@ int main(int argc, char *argv[])
 
     QElapsedTimer clock;
     clock.start();
-    window.PlaySoundData();
+    window.renderAndPlay();
     const auto run = std::dynamic_pointer_cast<FileRun>(window.session().runs().current());
     if (!run) {
         std::fprintf(stderr, "the run did not start\n");
@@ -181,19 +184,19 @@ int main(int argc, char *argv[])
         wheelMs.push_back(ms);
         QTimer::singleShot(300, [&] {
             menuPaint.arm([] { return true; });
-            imageMenu->popup(window.canvas->mapToGlobal(QPoint(100, 100)));
+            imageMenu->popup(window.canvas()->mapToGlobal(QPoint(100, 100)));
         });
     });
-    window.canvas->installEventFilter(&canvasPaint);
+    window.canvas()->installEventFilter(&canvasPaint);
     probeRound = [&] {
-        const double zoomBefore = window.canvas->zoomfactor;
-        const QPointF middle(window.canvas->width() / 2.0, window.canvas->height() / 2.0);
+        const double zoomBefore = window.canvas()->zoomfactor;
+        const QPointF middle(window.canvas()->width() / 2.0, window.canvas()->height() / 2.0);
         // Notches in and out by turns, so the zoom stays near 1 and never sticks at its bound.
         const QPoint notch(0, wheelMs.size() % 2 == 0 ? 120 : -120);
-        canvasPaint.arm([&, zoomBefore] { return window.canvas->zoomfactor != zoomBefore; });
+        canvasPaint.arm([&, zoomBefore] { return window.canvas()->zoomfactor != zoomBefore; });
         // Posted, as the window system would deliver it: it waits its turn in the event queue.
-        QApplication::postEvent(window.canvas,
-                                new QWheelEvent(middle, QPointF(window.canvas->mapToGlobal(middle.toPoint())), QPoint(),
+        QApplication::postEvent(window.canvas(),
+                                new QWheelEvent(middle, QPointF(window.canvas()->mapToGlobal(middle.toPoint())), QPoint(),
                                                 notch, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
     };
     QTimer probeWatch;
@@ -209,7 +212,7 @@ int main(int argc, char *argv[])
     QElapsedTimer sinceStop;
     QTimer::singleShot(static_cast<int>(seconds * 1000), [&] {
         sinceStop.start();
-        window.stop_act->trigger();
+        action(window, "&Stop Render")->trigger();
     });
     QObject::connect(&window.session().runs(), &RunControl::workerFinished, &app, [&] {
         if (sinceStop.isValid())

@@ -12,6 +12,7 @@
 #include "base/RegularFile.h"
 #include "sound/WavFrameReader.h"
 #include "window/Sonoquill.h"
+#include "support/WindowParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+using namespace WindowParts;
 
 int main(int argc, char **argv)
 {
@@ -65,7 +68,7 @@ int main(int argc, char **argv)
     Sonoquill window;
     window.resize(1200, 800);
     window.show();
-    window.loadedFilename = path;
+    window.loadFile(path);
 
     qint64 longestGapNs = 0;
     qint64 lastTick = 0;
@@ -89,7 +92,7 @@ int main(int argc, char **argv)
         renderAt = run.nsecsElapsed();
         QElapsedTimer call;
         call.start();
-        window.render_act->trigger();
+        action(window, "&Render")->trigger();
         renderCallMs = static_cast<double>(call.nsecsElapsed()) / 1e6;
     });
     run.start();

@@ -7,6 +7,7 @@
 #include "model/RenderList.h"
 #include "runs/ChunkDrawing.h"
 #include "support/BrushEasel.h"
+#include "support/WindowParts.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <memory>
 #include <variant>
+
+using namespace WindowParts;
 
 namespace {
 
@@ -59,7 +62,7 @@ std::shared_ptr<const FrequencyList> listOf(FrequencyList entries)
 // One run of the algorithm selected in the window over `entries`, as a worker does it.
 void run(Sonoquill &w, const FrequencyList &entries, double level = 20)
 {
-    const ChunkSink sink = drawingWith(w.session().brush(), w.algorithmNum->currentIndex() + 1);
+    const ChunkSink sink = drawingWith(w.session().brush(), algorithmCombo(w)->currentIndex() + 1);
     sink.begin(listOf(entries));
     for (size_t p = 0; p < entries.size(); ++p)
         sink.draw(entries[p], int(p), level);
@@ -120,25 +123,25 @@ private slots:
 void TestAlgorithmSelection::selectingTheCurrentEntryDoesNothing()
 {
     Sonoquill w;
-    QSignalSpy chunkChanges(w.chunkSize, QOverload<int>::of(&QComboBox::currentIndexChanged));
-    w.algorithmNum->setCurrentIndex(FrequencyDots);
+    QSignalSpy chunkChanges(chunkSizeCombo(w), QOverload<int>::of(&QComboBox::currentIndexChanged));
+    algorithmCombo(w)->setCurrentIndex(FrequencyDots);
     QVERIFY(std::holds_alternative<std::monostate>(w.session().brush().stateSnapshot().RLData));
     QCOMPARE(chunkChanges.count(), 0);
 
-    w.algorithmNum->setCurrentIndex(Vortex);
-    w.chunkSize->setCurrentIndex(2);
+    algorithmCombo(w)->setCurrentIndex(Vortex);
+    chunkSizeCombo(w)->setCurrentIndex(2);
     run(w, {{440}, {880}});
     const VortexState drawn = vortexOf(w);
     QVERIFY(!drawn.firstCall);
     chunkChanges.clear();
 
-    w.algorithmNum->setCurrentIndex(Vortex);
+    algorithmCombo(w)->setCurrentIndex(Vortex);
     const auto after = std::get<VortexState>(w.session().brush().stateSnapshot().RLData);
     QVERIFY(!after.firstCall);
     QCOMPARE(after.turn, drawn.turn);
     QCOMPARE(after.maxFreq, drawn.maxFreq);
     QCOMPARE(chunkChanges.count(), 0);
-    QCOMPARE(w.chunkSize->currentIndex(), 2);
+    QCOMPARE(chunkSizeCombo(w)->currentIndex(), 2);
 }
 
 void TestAlgorithmSelection::selectionResets_data()
@@ -170,12 +173,12 @@ void TestAlgorithmSelection::selectionResets()
     QFETCH(bool, reset);
 
     Sonoquill w;
-    w.algorithmNum->setCurrentIndex(Vortex);
+    algorithmCombo(w)->setCurrentIndex(Vortex);
     run(w, {{440}, {660}, {550}});
     const int records = recordCount(w.session().picture());
     const VortexState drawn = vortexOf(w);
 
-    w.algorithmNum->setCurrentIndex(target);
+    algorithmCombo(w)->setCurrentIndex(target);
 
     const BrushState state = w.session().brush().stateSnapshot();
     QCOMPARE(int(state.RLData.index()), layout);
@@ -212,20 +215,20 @@ void TestAlgorithmSelection::selectionResets()
 void TestAlgorithmSelection::vortexIsResetEachTimeItIsSelected()
 {
     Sonoquill w;
-    w.algorithmNum->setCurrentIndex(Vortex);
+    algorithmCombo(w)->setCurrentIndex(Vortex);
     compareFreshVortex(vortexOf(w));
     if (QTest::currentTestFailed())
         return;
     run(w, {{440}, {880}});
     QVERIFY(!vortexOf(w).firstCall);
 
-    w.algorithmNum->setCurrentIndex(FrequencyDots);
+    algorithmCombo(w)->setCurrentIndex(FrequencyDots);
     run(w, {{440}, {880}});
     const VortexState kept = vortexOf(w);
     QVERIFY(!kept.firstCall);
     QCOMPARE(kept.maxFreq, 880.0);
 
-    w.algorithmNum->setCurrentIndex(Vortex);
+    algorithmCombo(w)->setCurrentIndex(Vortex);
     compareFreshVortex(vortexOf(w));
 }
 
@@ -234,13 +237,13 @@ void TestAlgorithmSelection::vortexIsResetEachTimeItIsSelected()
 void TestAlgorithmSelection::strokeAlgorithmsShareOneRecordAndResetIt()
 {
     Sonoquill w;
-    w.algorithmNum->setCurrentIndex(Dynamite);
+    algorithmCombo(w)->setCurrentIndex(Dynamite);
     run(w, {{440.3}, {523.7}, {611.9}});
     const auto drawn = std::get<StrokeState>(w.session().brush().stateSnapshot().RLData);
     QVERIFY(drawn.x != 0 || drawn.y != 0);
     QVERIFY(drawn.stepAngle > 0);
 
-    w.algorithmNum->setCurrentIndex(BallOfYarn);
+    algorithmCombo(w)->setCurrentIndex(BallOfYarn);
     const auto fresh = std::get<StrokeState>(w.session().brush().stateSnapshot().RLData);
     QCOMPARE(fresh.x, 0.0);
     QCOMPARE(fresh.y, 0.0);
@@ -261,14 +264,14 @@ void TestAlgorithmSelection::triangleStoresAreEmptiedByTheirResets()
 {
     Sonoquill w;
     w.session().brush().seedRandom(7);
-    w.algorithmNum->setCurrentIndex(TriangleStacker);
+    algorithmCombo(w)->setCurrentIndex(TriangleStacker);
     run(w, {{440}, {660}, {880}, {550}}, 40);
     {
         const BrushState state = w.session().brush().stateSnapshot();
         QVERIFY(!state.TriangleList.empty());
         QVERIFY(!state.LineList.empty());
     }
-    w.algorithmNum->setCurrentIndex(ColorfulVoid);
+    algorithmCombo(w)->setCurrentIndex(ColorfulVoid);
     {
         const BrushState state = w.session().brush().stateSnapshot();
         QVERIFY(std::holds_alternative<VoidState>(state.RLData));
@@ -277,7 +280,7 @@ void TestAlgorithmSelection::triangleStoresAreEmptiedByTheirResets()
     }
     run(w, {{440}, {660}, {880}});
     QVERIFY(!w.session().brush().stateSnapshot().TriangleList.empty());
-    w.algorithmNum->setCurrentIndex(TriangleStacker);
+    algorithmCombo(w)->setCurrentIndex(TriangleStacker);
     const BrushState state = w.session().brush().stateSnapshot();
     QVERIFY(std::holds_alternative<StackerState>(state.RLData));
     QVERIFY(state.TriangleList.empty());
@@ -327,7 +330,7 @@ void TestAlgorithmSelection::stateOutlivesRunsAndClearImage()
     };
     const auto drawnBy = [&](const std::vector<const FrequencyList *> &runs, bool clearBetween) {
         Sonoquill w;
-        w.algorithmNum->setCurrentIndex(algorithm);
+        algorithmCombo(w)->setCurrentIndex(algorithm);
         w.session().brush().seedRandom(7);
         for (const FrequencyList *entries : runs) {
             if (clearBetween)
@@ -347,11 +350,11 @@ void TestAlgorithmSelection::stateOutlivesRunsAndClearImage()
 
     // Selected again (by way of another one, as the combo signals only a change): as if alone.
     Sonoquill w;
-    w.algorithmNum->setCurrentIndex(algorithm);
+    algorithmCombo(w)->setCurrentIndex(algorithm);
     w.session().brush().seedRandom(7);
     runAll(w, first);
-    w.algorithmNum->setCurrentIndex(algorithm == Dynamite ? int(Vortex) : int(Dynamite));
-    w.algorithmNum->setCurrentIndex(algorithm);
+    algorithmCombo(w)->setCurrentIndex(algorithm == Dynamite ? int(Vortex) : int(Dynamite));
+    algorithmCombo(w)->setCurrentIndex(algorithm);
     w.clearImage();
     w.session().brush().seedRandom(7);
     runAll(w, second);
@@ -406,17 +409,20 @@ void TestAlgorithmSelection::chunkSizeList()
 
     Sonoquill w;
     if (first >= 0)
-        w.algorithmNum->setCurrentIndex(first);
-    w.chunkSize->setCurrentIndex(chunkIndex);
-    w.algorithmNum->setCurrentIndex(then);
+        algorithmCombo(w)->setCurrentIndex(first);
+    chunkSizeCombo(w)->setCurrentIndex(chunkIndex);
+    algorithmCombo(w)->setCurrentIndex(then);
 
     const QStringList texts = shortList ? shortTexts : longTexts;
-    QCOMPARE(comboTexts(w.chunkSize), texts);
-    QCOMPARE(int(w.ChunkSizesList.size()), texts.size());
-    for (int i = 0; i < texts.size(); ++i)
-        QCOMPARE(w.ChunkSizesList[size_t(i)], texts[i].toInt());
-    QCOMPARE(w.chunkSize->currentIndex(), index);
-    QCOMPARE(w.chunkSize->currentText(), QString::number(size));
+    QCOMPARE(comboTexts(chunkSizeCombo(w)), texts);
+    // Each entry selects the size it shows.
+    for (int i = 0; i < texts.size(); ++i) {
+        chunkSizeCombo(w)->setCurrentIndex(i);
+        QCOMPARE(w.selectedChunkSize(), texts[i].toInt());
+    }
+    chunkSizeCombo(w)->setCurrentIndex(index);
+    QCOMPARE(chunkSizeCombo(w)->currentIndex(), index);
+    QCOMPARE(chunkSizeCombo(w)->currentText(), QString::number(size));
     QCOMPARE(w.selectedChunkSize(), size);
 }
 
@@ -424,14 +430,14 @@ void TestAlgorithmSelection::chunkSizeList()
 void TestAlgorithmSelection::chunkSizeSurvivesARoundTrip()
 {
     Sonoquill w;
-    w.chunkSize->setCurrentIndex(6);
-    w.algorithmNum->setCurrentIndex(TriangleStacker);
-    QCOMPARE(w.chunkSize->currentIndex(), 2);
+    chunkSizeCombo(w)->setCurrentIndex(6);
+    algorithmCombo(w)->setCurrentIndex(TriangleStacker);
+    QCOMPARE(chunkSizeCombo(w)->currentIndex(), 2);
     QCOMPARE(w.selectedChunkSize(), 65536);
-    w.algorithmNum->setCurrentIndex(Dynamite);
-    QCOMPARE(w.chunkSize->currentIndex(), 6);
+    algorithmCombo(w)->setCurrentIndex(Dynamite);
+    QCOMPARE(chunkSizeCombo(w)->currentIndex(), 6);
     QCOMPARE(w.selectedChunkSize(), 65536);
-    QCOMPARE(comboTexts(w.chunkSize), longTexts);
+    QCOMPARE(comboTexts(chunkSizeCombo(w)), longTexts);
 }
 
 // Over three chunks the dots stand at x = -1, -1/3 and 1/3: red, filled, radius 0.01.

@@ -7,6 +7,7 @@
 #include "model/RenderList.h"
 #include "support/DialogReplies.h"
 #include "support/PictureProbe.h"
+#include "support/WindowParts.h"
 #include "window/PictureCanvas.h"
 
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QWheelEvent>
 #include <QtTest>
+
+using namespace WindowParts;
 
 namespace {
 
@@ -334,21 +337,18 @@ void TestCanvasNavigation::resets()
 
     Sonoquill w;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QAction *action = nullptr;
-    for (QAction *candidate : {w.resetCenter_act, w.resetZoom_act, w.resetCenterZoom_act})
-        if (candidate->text() == command)
-            action = candidate;
+    QAction *action = WindowParts::action(w, command);
     QVERIFY(action);
 
-    w.canvas->zoomfactor = 5;
-    w.canvas->center = QPointF(0.3, -0.2);
+    w.canvas()->zoomfactor = 5;
+    w.canvas()->center = QPointF(0.3, -0.2);
     w.session().picture().add(makePoint(0, 0, Qt::red));
-    PaintCounter paints(w.canvas);
+    PaintCounter paints(w.canvas());
 
     action->trigger();
 
-    QCOMPARE(w.canvas->zoomfactor, zoom);
-    QCOMPARE(w.canvas->center, center);
+    QCOMPARE(w.canvas()->zoomfactor, zoom);
+    QCOMPARE(w.canvas()->center, center);
     QCOMPARE(paints.count, 1);
     const RenderList::View records = w.session().picture().view();
     QCOMPARE(records.length(), 1); // the picture is not touched
@@ -375,7 +375,7 @@ void TestCanvasNavigation::backgroundColourDialog()
 
     Sonoquill w;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.canvas->backgroundcolor = before;
+    w.canvas()->backgroundcolor = before;
 
     QColor openedOn;
     bool wasColourDialog = false;
@@ -394,15 +394,15 @@ void TestCanvasNavigation::backgroundColourDialog()
             colourDialog->reject();
         }
     });
-    QTest::mouseClick(w.ColorButton, Qt::LeftButton);
+    QTest::mouseClick(button(w, "Background Color"), Qt::LeftButton);
 
     QCOMPARE(replies.answered(), 1);
     QCOMPARE(replies.dialogs, 1);
     QCOMPARE(replies.leftOpen, 0);
     QVERIFY(wasColourDialog);
     QCOMPARE(openedOn, QColor(Qt::white));
-    QCOMPARE(w.canvas->backgroundcolor, after);
-    const QImage image = PictureProbe::renderWidget(*w.canvas);
+    QCOMPARE(w.canvas()->backgroundcolor, after);
+    const QImage image = PictureProbe::renderWidget(*w.canvas());
     QCOMPARE(PictureProbe::at(image, image.width() / 2, image.height() / 2), after);
 }
 

@@ -83,7 +83,7 @@ void DefaultSuffixTest::bareNamesGetTheDefaultSuffix()
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept is protected
     });
     if (recording)
-        window.SaveRecording();
+        window.saveRecording();
     else
         window.saveAsImage();
 
@@ -94,7 +94,7 @@ void DefaultSuffixTest::bareNamesGetTheDefaultSuffix()
     const QString path = target.filePath(written);
     if (recording) {
         QCOMPARE(QFileInfo(path).size(), 44 + frames.size());
-        QCOMPARE(window.savedRecording, path);
+        QCOMPARE(window.lastSavedRecording(), path);
     } else {
         QVERIFY(!QImageReader::imageFormat(path).isEmpty());
     }

@@ -7,6 +7,7 @@
 #include "support/DialogReplies.h"
 #include "support/ProgramRun.h"
 #include "support/WavFixtures.h"
+#include "support/WindowParts.h"
 #include "support/WindowRuns.h"
 #include "window/PictureCanvas.h"
 #include "window/PictureExportCommand.h"
@@ -27,6 +28,8 @@
 
 #include <future>
 #include <memory>
+
+using namespace WindowParts;
 
 using namespace WavFixtures;
 
@@ -138,11 +141,11 @@ void TestExportWindow::menuPlacement()
     QVERIFY(image);
     // Only the new commands follow it: Export Picture, then Export Video, then Full Screen.
     const QList<QAction *> items = image->actions();
-    const int exportAt = items.indexOf(window.exportPicture_act);
-    QVERIFY(items.indexOf(window.resetCenterZoom_act) < exportAt);
+    const int exportAt = items.indexOf(action(window, "&Export Picture..."));
+    QVERIFY(items.indexOf(action(window, "Reset Center and Zoom")) < exportAt);
     QCOMPARE(items.mid(exportAt),
-             (QList<QAction *>{window.exportPicture_act, window.exportVideo_act, window.fullScreen_act}));
-    QCOMPARE(window.exportPicture_act->text(), QStringLiteral("&Export Picture..."));
+             (QList<QAction *>{action(window, "&Export Picture..."), action(window, "Export Vi&deo..."), action(window, "&Full Screen")}));
+    QCOMPARE(action(window, "&Export Picture...")->text(), QStringLiteral("&Export Picture..."));
 }
 
 void TestExportWindow::dialogDefaultsAndScales()
@@ -244,7 +247,7 @@ void TestExportWindow::dialogTabOrder()
 void TestExportWindow::choicesKeptWithinRun()
 {
     Sonoquill window;
-    window.canvas->setFixedSize(300, 200);
+    window.canvas()->setFixedSize(300, 200);
     ExportSeen seen;
     DialogReplies replies(pictureAnswers(seen, [](ExportPictureDialog &dialog) {
         dialog.formatBox->setCurrentIndex(dialog.formatBox->findText(QStringLiteral("SVG")));
@@ -252,17 +255,17 @@ void TestExportWindow::choicesKeptWithinRun()
         dialog.transparentBox->setChecked(true);
         dialog.zoomBox->setValue(3);
     }, QString(), QString()));
-    window.exportPicture_act->trigger();
+    action(window, "&Export Picture...")->trigger();
     QCOMPARE(seen.choices.format, PictureFormat::Png);
     QCOMPARE(seen.choices.scale, 1);
 
-    window.canvas->setFixedSize(320, 200);
+    window.canvas()->setFixedSize(320, 200);
     replies.answerWith(pictureAnswers(seen, [](ExportPictureDialog &dialog) {
         QCOMPARE(dialog.zoomBox->value(), 1.0);
         dialog.keepProportionBox->setChecked(false);
         dialog.widthBox->setValue(777);
     }, QString(), QString()));
-    window.exportPicture_act->trigger();
+    action(window, "&Export Picture...")->trigger();
     QCOMPARE(seen.choices.format, PictureFormat::Svg);
     QCOMPARE(seen.choices.scale, 4);
     QCOMPARE(seen.size, QSize(1280, 800));
@@ -270,15 +273,15 @@ void TestExportWindow::choicesKeptWithinRun()
     QVERIFY(seen.choices.keepProportion);
 
     replies.answerWith(pictureAnswers(seen, {}, QString(), QString()));
-    window.exportPicture_act->trigger();
+    action(window, "&Export Picture...")->trigger();
     QCOMPARE(seen.choices.scale, 0);
     QCOMPARE(seen.size, QSize(777, 800));
     QVERIFY(!seen.choices.keepProportion);
     QCOMPARE(replies.leftOpen, 0);
 
     Sonoquill fresh;
-    fresh.canvas->setFixedSize(300, 200);
-    fresh.exportPicture_act->trigger();
+    fresh.canvas()->setFixedSize(300, 200);
+    action(fresh, "&Export Picture...")->trigger();
     QCOMPARE(seen.choices.format, PictureFormat::Png);
     QCOMPARE(seen.size, QSize(300, 200));
 }
@@ -321,15 +324,15 @@ void TestExportWindow::saveDialogStarts()
 void TestExportWindow::fileDialogFollowsLoadedFileAndLastFolder()
 {
     Sonoquill window;
-    window.canvas->setFixedSize(200, 100);
+    window.canvas()->setFixedSize(200, 100);
     window.session().picture().add(makeCircle(0, 0, 0.5, true, QColor(0, 0, 200)));
-    window.loadedFilename = m_short;
+    window.loadFile(m_short);
     const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkpath(elsewhere));
 
     ExportSeen seen;
     DialogReplies replies(pictureAnswers(seen, {}, elsewhere, QStringLiteral("first")));
-    window.exportPicture_act->trigger();
+    action(window, "&Export Picture...")->trigger();
     QCOMPARE(seen.folder, m_dir.path());
     QCOMPARE(seen.suggested, m_dir.filePath(QStringLiteral("short.png")));
     const QString first = QDir(elsewhere).filePath(QStringLiteral("first.png"));
@@ -340,20 +343,21 @@ void TestExportWindow::fileDialogFollowsLoadedFileAndLastFolder()
     replies.answerWith(pictureAnswers(seen, [](ExportPictureDialog &dialog) {
         dialog.formatBox->setCurrentIndex(dialog.formatBox->findText(QStringLiteral("JPEG")));
     }, QString(), QString()));
-    window.exportPicture_act->trigger();
+    action(window, "&Export Picture...")->trigger();
     QCOMPARE(seen.folder, elsewhere);
     QCOMPARE(seen.suggested, QDir(elsewhere).filePath(QStringLiteral("short.jpg")));
-    QCOMPARE(window.lastSaveFolder, elsewhere);
-    // A cancelled file dialog says nothing.
+    // A cancelled file dialog says nothing and leaves the folder the next dialog opens in.
     QCOMPARE(openNotices(window), QStringList());
     QCOMPARE(replies.boxes.size(), 0);
+    action(window, "&Export Picture...")->trigger();
+    QCOMPARE(seen.folder, elsewhere);
 }
 
 // Through the menu: the settings dialog, then a file dialog for the chosen format.
 void TestExportWindow::commandWritesChosenFile()
 {
     Sonoquill window;
-    window.canvas->setFixedSize(300, 200);
+    window.canvas()->setFixedSize(300, 200);
     window.session().picture().add(makeCircle(0, 0, 0.5, true, QColor(0, 0, 200)));
     const QString folder = m_dir.filePath(QStringLiteral("command"));
     QVERIFY(QDir().mkpath(folder));
@@ -372,7 +376,7 @@ void TestExportWindow::commandWritesChosenFile()
             static_cast<QDialog *>(files)->accept();
         }
     });
-    window.exportPicture_act->trigger();
+    action(window, "&Export Picture...")->trigger();
     QCOMPARE(replies.dialogs, 2);
     QCOMPARE(replies.leftOpen, 0);
     QCOMPARE(replies.boxes.size(), 0);
@@ -407,26 +411,26 @@ void TestExportWindow::windowRecipeRepaints()
     QFETCH(bool, transparent);
 
     Sonoquill window;
-    window.canvas->setFixedSize(360, 240);
-    window.canvas->zoomfactor = 1.25;
-    window.canvas->center = QPointF(0.1, 0.2);
-    window.algorithmNum->setCurrentIndex(algorithm - 1);
+    window.canvas()->setFixedSize(360, 240);
+    window.canvas()->zoomfactor = 1.25;
+    window.canvas()->center = QPointF(0.1, 0.2);
+    algorithmCombo(window)->setCurrentIndex(algorithm - 1);
     const bool longChunks = algorithm == 6 || algorithm == 9;
     if (!longChunks)
-        window.chunkSize->setCurrentIndex(0); // 1024 frames
-    window.loadedFilename = longChunks ? m_long : m_short;
+        chunkSizeCombo(window)->setCurrentIndex(0); // 1024 frames
+    window.loadFile(longChunks ? m_long : m_short);
     window.renderImage();
     // The GUI thread does not hash the file: the hash comes from the worker's read of it.
     QVERIFY(window.session().paintedBy());
     QVERIFY(window.session().inputHash().valid());
     QVERIFY(WindowRuns::waitUntilIdle(window));
     QVERIFY(WindowRuns::recordCount(window) > 0);
-    QCOMPARE(window.session().inputHash().get(), sha256sumOf(window.loadedFilename));
+    QCOMPARE(window.session().inputHash().get(), sha256sumOf(window.loadedFile()));
 
     const QDir folder(m_dir.filePath(QStringLiteral("recipe-%1-%2").arg(algorithm).arg(int(format))));
     QVERIFY(QDir().mkpath(folder.path()));
     const QString exported = folder.filePath(format == PictureFormat::Png ? "window.png" : "window.svg");
-    PictureView view = window.canvas->currentView();
+    PictureView view = window.canvas()->currentView();
     view.size = QSize(360, 240);
     view.transparent = transparent;
     const std::optional<Recipe> runRecipe = Recipe::ofRun(*window.session().paintedBy(), view);
@@ -441,7 +445,7 @@ void TestExportWindow::windowRecipeRepaints()
                                            window.session().inputHash()));
 
     const QString repainted = folder.filePath(QStringLiteral("repainted.png"));
-    const ProgramRun render = runProgram(renderBinary, {"--from-recipe", exported, "-o", repainted, window.loadedFilename});
+    const ProgramRun render = runProgram(renderBinary, {"--from-recipe", exported, "-o", repainted, window.loadedFile()});
     QVERIFY2(render.exitCode == 0, qPrintable(render.err));
     QCOMPARE(QImage(repainted), QImage(windowPng));
     QCOMPARE(QImageReader(repainted).text(QStringLiteral("Description")),

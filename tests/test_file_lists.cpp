@@ -5,6 +5,7 @@
 #include "support/DialogReplies.h"
 #include "support/Unprivileged.h"
 #include "support/WavFixtures.h"
+#include "support/WindowParts.h"
 #include "window/PathComboBox.h"
 #include "window/PictureCanvas.h"
 #include "window/Sonoquill.h"
@@ -23,6 +24,8 @@
 
 #include <memory>
 #include <optional>
+
+using namespace WindowParts;
 
 namespace {
 
@@ -53,10 +56,10 @@ struct FileState {
 
 FileState stateOf(const Sonoquill &window)
 {
-    FileState state{window.loadedFiles, {}, window.ChosenFile->currentIndex(), window.loadedFilename,
+    FileState state{window.fileChoices(), {}, fileChoiceCombo(window)->currentIndex(), window.loadedFile(),
                     window.windowTitle()};
-    for (int i = 0; i < window.ChosenFile->count(); ++i)
-        state.comboItems.append(window.ChosenFile->itemText(i));
+    for (int i = 0; i < fileChoiceCombo(window)->count(); ++i)
+        state.comboItems.append(fileChoiceCombo(window)->itemText(i));
     return state;
 }
 
@@ -150,13 +153,13 @@ bool dropOnCanvas(Sonoquill &window, const QList<QUrl> &urls)
 {
     QMimeData mime;
     mime.setUrls(urls);
-    const QPoint at = window.canvas->rect().center();
+    const QPoint at = window.canvas()->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.canvas, &enter);
+    QApplication::sendEvent(window.canvas(), &enter);
     if (!enter.isAccepted())
         return false;
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.canvas, &drop);
+    QApplication::sendEvent(window.canvas(), &drop);
     QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
     return true;
 }
@@ -190,7 +193,7 @@ FolderDialogSeen runOpenDirectory(Sonoquill &window, const QString &folder, Dial
         seen.title = dialog->windowTitle();
         seen.startDirectory = dialog->directory().absolutePath();
         seen.parent = dialog->parentWidget();
-        seen.listEmptiedFirst = window.loadedFiles.isEmpty();
+        seen.listEmptiedFirst = window.fileChoices().isEmpty();
         if (folder.isEmpty()) {
             dialog->reject();
             return;
@@ -388,9 +391,9 @@ void FileListsTest::loadPriorList()
     DialogReplies replies;
     QVERIFY(dropOnCanvas(*window, {QUrl::fromLocalFile(at("prior"))}));
     QCOMPARE(replies.boxes.size(), 0);
-    QCOMPARE(window->loadedFiles.size(), 3);
-    window->ChosenFile->setCurrentIndex(1);
-    QCOMPARE(window->loadedFilename, window->loadedFiles.at(1));
+    QCOMPARE(window->fileChoices().size(), 3);
+    fileChoiceCombo(*window)->setCurrentIndex(1);
+    QCOMPARE(window->loadedFile(), window->fileChoices().at(1));
 }
 
 QStringList FileListsTest::manyWavs() const
@@ -489,7 +492,7 @@ void FileListsTest::dragEnter()
     mime.setText(QStringLiteral("some text"));
     if (withUrls)
         mime.setUrls(urls);
-    for (QWidget *target : {static_cast<QWidget *>(window.get()), static_cast<QWidget *>(window->canvas)}) {
+    for (QWidget *target : {static_cast<QWidget *>(window.get()), static_cast<QWidget *>(window->canvas())}) {
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         QCOMPARE(enter.isAccepted(), accepted);
@@ -674,11 +677,11 @@ void FileListsTest::choosingAnEntry()
         DialogReplies replies;
         QVERIFY(dropOnCanvas(*window, localUrls({at("items/single.wav")})));
     }
-    QCOMPARE(window->loadedFilename, at("items/single.wav"));
+    QCOMPARE(window->loadedFile(), at("items/single.wav"));
 
-    window->ChosenFile->setCurrentIndex(index);
-    QCOMPARE(window->loadedFilename, window->loadedFiles.at(index));
-    QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill - ") + window->loadedFiles.at(index));
+    fileChoiceCombo(*window)->setCurrentIndex(index);
+    QCOMPARE(window->loadedFile(), window->fileChoices().at(index));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill - ") + window->fileChoices().at(index));
 }
 
 void FileListsTest::choosingAfterCancel_data()
@@ -701,11 +704,11 @@ void FileListsTest::choosingAfterCancel()
         return;
     DialogReplies replies;
     QCOMPARE(runOpenDirectory(*window, QString(), replies).shown, 1);
-    QVERIFY(!window->loadedFilename.isEmpty());
-    window->titleoverridetext = override;
+    QVERIFY(!window->loadedFile().isEmpty());
+    window->setTitleNote(override);
 
-    window->ChosenFile->setCurrentIndex(0);
-    QCOMPARE(window->loadedFilename, QString());
+    fileChoiceCombo(*window)->setCurrentIndex(0);
+    QCOMPARE(window->loadedFile(), QString());
     QCOMPARE(window->windowTitle(), title);
 }
 
@@ -746,10 +749,10 @@ void FileListsTest::fileInformation()
 
     const QString path = at("info/") + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".wav");
     QVERIFY(writeSilence(path, rate, channels, frames));
-    window->loadedFilename = path;
+    window->loadFile(path);
 
     DialogReplies replies;
-    window->SoundDataProperties();
+    window->showFileInformation();
     compareBoxes(replies, window.get(), QStringLiteral("File Information"), report, QMessageBox::Information);
 
     // The file is closed again: it can be removed and replaced at once.
@@ -790,7 +793,7 @@ void FileListsTest::fileInformationSilent()
         QVERIFY(touch(path, contents));
     if (unreadable)
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-    window->loadedFilename = path;
+    window->loadFile(path);
 
     DialogReplies replies;
     {
@@ -800,11 +803,11 @@ void FileListsTest::fileInformationSilent()
             if (!user->permissionsBind())
                 QSKIP("Running as root and unable to drop to an ordinary user: root reads any file.");
         }
-        window->SoundDataProperties();
+        window->showFileInformation();
     }
     QCOMPARE(replies.boxes.size(), 0);
     QCOMPARE(replies.dialogs, 0);
-    QCOMPARE(window->loadedFilename, path);
+    QCOMPARE(window->loadedFile(), path);
 }
 
 // File Choice keeps whole paths as its entries but shows their ends, where the names are, with the
@@ -821,7 +824,7 @@ void FileListsTest::fileChoiceShowsTheNames()
     DialogReplies replies;
     QVERIFY(dropOnCanvas(*window, {QUrl::fromLocalFile(deep)}));
 
-    auto *choice = qobject_cast<PathComboBox *>(window->ChosenFile);
+    auto *choice = qobject_cast<PathComboBox *>(fileChoiceCombo(*window));
     QVERIFY(choice);
     QCOMPARE(choice->count(), 2);
     QCOMPARE(choice->view()->textElideMode(), Qt::ElideLeft);
@@ -832,7 +835,7 @@ void FileListsTest::fileChoiceShowsTheNames()
     for (int i : {1, 0}) {
         choice->setCurrentIndex(i);
         const QString path = choice->itemText(i);
-        QCOMPARE(window->loadedFilename, path);
+        QCOMPARE(window->loadedFile(), path);
         QCOMPARE(choice->toolTip(), path);
         const QString shown = choice->displayedText();
         // A name of twenty characters is seen whole, with a little of its folder.

@@ -5,6 +5,7 @@
 #include "window/Sonoquill.h"
 #include "brush/PaintBrush.h"
 #include "brush/ShapeFactories.h"
+#include "support/WindowParts.h"
 #include "window/PictureCanvas.h"
 
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <QToolBar>
 #include <QWheelEvent>
 #include <QtTest>
+
+using namespace WindowParts;
 
 namespace {
 
@@ -41,16 +44,16 @@ struct ShownWindow {
     {
         window.setGeometry(geometry);
         window.session().picture().add(makeRectangle(-0.5, 0.5, 0.5, -0.5, true, QColor(200, 0, 0)));
-        window.canvas->zoomfactor = 3;
-        window.canvas->center = QPointF(0.2, -0.1);
+        window.canvas()->zoomfactor = 3;
+        window.canvas()->center = QPointF(0.2, -0.1);
     }
     bool ready()
     {
         window.activateWindow();
         return QTest::qWaitForWindowActive(&window) && window.geometry() == geometry;
     }
-    QWidget *surface() const { return window.canvas->window(); }
-    bool inWindow() const { return window.centralWidget() == window.canvas && surface() == &window; }
+    QWidget *surface() const { return window.canvas()->window(); }
+    bool inWindow() const { return window.centralWidget() == window.canvas() && surface() == &window; }
 };
 
 } // namespace
@@ -81,10 +84,10 @@ void TestFullScreen::entersAndLeaves()
     ShownWindow shown;
     QVERIFY(shown.ready());
     Sonoquill &w = shown.window;
-    QCOMPARE(w.fullScreen_act->shortcut(), QKeySequence(Qt::Key_F11));
+    QCOMPARE(action(w, "&Full Screen")->shortcut(), QKeySequence(Qt::Key_F11));
 
     if (byMenuCommand)
-        w.fullScreen_act->trigger();
+        action(w, "&Full Screen")->trigger();
     else
         QTest::keyClick(&w, Qt::Key_F11);
     QVERIFY(!shown.inWindow());
@@ -93,13 +96,13 @@ void TestFullScreen::entersAndLeaves()
     QVERIFY(surface->isFullScreen());
     const QRect screen = w.screen()->geometry();
     QCOMPARE(surface->geometry(), screen);
-    QCOMPARE(w.canvas->size(), screen.size());
+    QCOMPARE(w.canvas()->size(), screen.size());
     // The canvas alone: none of the window's bars or controls came along.
     QVERIFY(surface->findChildren<QMenuBar *>().isEmpty());
     QVERIFY(surface->findChildren<QToolBar *>().isEmpty());
     QVERIFY(surface->findChildren<QDockWidget *>().isEmpty());
-    QCOMPARE(w.canvas->zoomfactor, 3.0);
-    QCOMPARE(w.canvas->center, QPointF(0.2, -0.1));
+    QCOMPARE(w.canvas()->zoomfactor, 3.0);
+    QCOMPARE(w.canvas()->center, QPointF(0.2, -0.1));
 
     QTest::keyClick(surface, static_cast<Qt::Key>(leaveKey));
     QVERIFY(shown.inWindow());
@@ -107,10 +110,10 @@ void TestFullScreen::entersAndLeaves()
     QCOMPARE(w.geometry(), shown.geometry);
     QVERIFY(!w.isFullScreen());
     QVERIFY(w.menuBar()->isVisible());
-    QCOMPARE(w.canvas->zoomfactor, 3.0);
-    QCOMPARE(w.canvas->center, QPointF(0.2, -0.1));
-    QVERIFY(w.canvas->isVisible());
-    QTRY_COMPARE(w.canvas->size(), w.centralWidget()->geometry().size());
+    QCOMPARE(w.canvas()->zoomfactor, 3.0);
+    QCOMPARE(w.canvas()->center, QPointF(0.2, -0.1));
+    QVERIFY(w.canvas()->isVisible());
+    QTRY_COMPARE(w.canvas()->size(), w.centralWidget()->geometry().size());
 
     // And again: a second round trip works as the first.
     QTest::keyClick(&w, Qt::Key_F11);
@@ -126,9 +129,9 @@ void TestFullScreen::wheelAndDragWork()
     ShownWindow shown;
     QVERIFY(shown.ready());
     Sonoquill &w = shown.window;
-    w.fullScreen_act->trigger();
+    action(w, "&Full Screen")->trigger();
     QVERIFY(QTest::qWaitForWindowActive(shown.surface()));
-    PictureCanvas *canvas = w.canvas;
+    PictureCanvas *canvas = w.canvas();
     const QPoint middle = canvas->rect().center();
 
     sendWheel(canvas, middle, 120);
@@ -143,7 +146,7 @@ void TestFullScreen::wheelAndDragWork()
     const QPointF panned = canvas->center;
 
     // What was changed full screen stays changed in the window.
-    w.fullScreen_act->trigger();
+    action(w, "&Full Screen")->trigger();
     QVERIFY(shown.inWindow());
     QCOMPARE(canvas->zoomfactor, zoomed);
     QCOMPARE(canvas->center, panned);
@@ -154,8 +157,8 @@ void TestFullScreen::pointerHidesWhenStill()
     ShownWindow shown;
     QVERIFY(shown.ready());
     Sonoquill &w = shown.window;
-    PictureCanvas *canvas = w.canvas;
-    w.fullScreen_act->trigger();
+    PictureCanvas *canvas = w.canvas();
+    action(w, "&Full Screen")->trigger();
     QCOMPARE(canvas->cursor().shape(), Qt::ArrowCursor);
     QTRY_COMPARE_WITH_TIMEOUT(canvas->cursor().shape(), Qt::BlankCursor, 10000);
 
@@ -178,13 +181,14 @@ void TestFullScreen::closingTheSurfaceReturns()
     ShownWindow shown;
     QVERIFY(shown.ready());
     Sonoquill &w = shown.window;
-    w.fullScreen_act->trigger();
+    action(w, "&Full Screen")->trigger();
     QVERIFY(!shown.inWindow());
     shown.surface()->close();
     QTRY_VERIFY(shown.inWindow());
     QCOMPARE(w.geometry(), shown.geometry);
-    QCOMPARE(w.canvas->zoomfactor, 3.0);
+    QCOMPARE(w.canvas()->zoomfactor, 3.0);
 }
 
 QTEST_MAIN(TestFullScreen)
 #include "test_full_screen.moc"
+#include "support/WindowParts.h"

@@ -51,15 +51,15 @@ void showPicture(Sonoquill &window, QSize size, bool withShapes = true)
 {
     if (withShapes)
         paintPicture(window.session().picture());
-    window.canvas->setFixedSize(size);
-    window.canvas->backgroundcolor = Qt::black;
-    window.canvas->zoomfactor = 2;
-    window.canvas->center = QPointF(0.3, -0.2);
+    window.canvas()->setFixedSize(size);
+    window.canvas()->backgroundcolor = Qt::black;
+    window.canvas()->zoomfactor = 2;
+    window.canvas()->center = QPointF(0.3, -0.2);
 }
 
 QImage canvasPixels(Sonoquill &window)
 {
-    return window.canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return window.canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 bool near(QColor actual, QColor expected, int tolerance)
@@ -448,7 +448,7 @@ void ImageOutputTest::copyImage()
     QFETCH(QColor, background);
 
     showPicture(*window, QSize(400, 300), withShapes);
-    window->canvas->backgroundcolor = background;
+    window->canvas()->backgroundcolor = background;
     QClipboard *clipboard = QApplication::clipboard();
     clipboard->setText(QStringLiteral("what was there before"));
 
@@ -773,7 +773,7 @@ void ImageOutputTest::pagePicture()
     QCOMPARE(images[0].pixels, picture);
     QCOMPARE(images[0].xppi, dpi);
     QCOMPARE(images[0].yppi, dpi);
-    QCOMPARE(window->canvas->size(), screen); // the screen's canvas is left alone
+    QCOMPARE(window->canvas()->size(), screen); // the screen's canvas is left alone
 }
 
 QTEST_MAIN(ImageOutputTest)

@@ -6,6 +6,7 @@
 #include "brush/ShapeFactories.h"
 #include "support/DialogReplies.h"
 #include "support/PictureProbe.h"
+#include "support/WindowParts.h"
 #include "window/PictureCanvas.h"
 #include "window/Sonoquill.h"
 #include "window/StyleSheet.h"
@@ -36,68 +37,18 @@
 #include <optional>
 #include <variant>
 
+using namespace WindowParts;
+
 namespace {
 
-// The action fields of the window by name; "Exit" has no field and is found by its text.
-QAction *actionNamed(Sonoquill &w, const QString &name)
+// A menu's or toolbar's items as the user sees them: each action's text, "-" for a separator.
+QStringList itemTexts(const QList<QAction *> &items)
 {
-    static const std::map<QString, QAction *Sonoquill::*> fields{
-        {"file_open_act", &Sonoquill::file_open_act},
-        {"properties_act", &Sonoquill::properties_act},
-        {"render_act", &Sonoquill::render_act},
-        {"play_act", &Sonoquill::play_act},
-        {"stop_act", &Sonoquill::stop_act},
-        {"record_act", &Sonoquill::record_act},
-        {"stoprecord_act", &Sonoquill::stoprecord_act},
-        {"saverecording_act", &Sonoquill::saverecording_act},
-        {"copyImage_act", &Sonoquill::copyImage_act},
-        {"saveImage_act", &Sonoquill::saveImage_act},
-        {"printImage_act", &Sonoquill::printImage_act},
-        {"printPreviewImage_act", &Sonoquill::printPreviewImage_act},
-        {"resetCenter_act", &Sonoquill::resetCenter_act},
-        {"resetZoom_act", &Sonoquill::resetZoom_act},
-        {"resetCenterZoom_act", &Sonoquill::resetCenterZoom_act},
-        {"help_about_act", &Sonoquill::help_about_act},
-        {"website_link", &Sonoquill::website_link},
-        {"exportPicture_act", &Sonoquill::exportPicture_act},
-        {"exportVideo_act", &Sonoquill::exportVideo_act},
-        {"convertToWav_act", &Sonoquill::convertToWav_act},
-        {"fullScreen_act", &Sonoquill::fullScreen_act},
-    };
-    if (name == QLatin1String("Exit")) {
-        for (QAction *action : w.findChildren<QAction *>())
-            if (action->text() == QLatin1String("E&xit"))
-                return action;
-        return nullptr;
-    }
-    const auto found = fields.find(name);
-    return found == fields.end() ? nullptr : w.*(found->second);
+    QStringList texts;
+    for (QAction *item : items)
+        texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    return texts;
 }
-
-// A menu's or toolbar's items as names: the action's field name, "Exit", or "-" for a separator.
-QStringList itemNames(Sonoquill &w, const QList<QAction *> &items)
-{
-    const QStringList all{"file_open_act", "properties_act", "render_act", "play_act", "stop_act", "Exit",
-                          "record_act", "stoprecord_act", "saverecording_act", "copyImage_act", "saveImage_act",
-                          "printImage_act", "printPreviewImage_act", "resetCenter_act", "resetZoom_act",
-                          "resetCenterZoom_act", "help_about_act", "website_link", "exportPicture_act",
-                          "exportVideo_act", "convertToWav_act",
-                          "fullScreen_act"};
-    QStringList names;
-    for (QAction *item : items) {
-        if (item->isSeparator()) {
-            names << "-";
-            continue;
-        }
-        QString name = "?" + item->text();
-        for (const QString &candidate : all)
-            if (actionNamed(w, candidate) == item)
-                name = candidate;
-        names << name;
-    }
-    return names;
-}
-
 
 // The letter after "&" in a menu text, lowercase; none when the text has no mnemonic ("&&" is a
 // plain ampersand).
@@ -255,9 +206,8 @@ void TestMainWindow::titleRule()
     QFETCH(QString, title);
 
     Sonoquill w;
-    w.loadedFilename = loaded;
-    w.titleoverridetext = override;
-    w.updateProgramWindowTitle();
+    w.loadFile(loaded);
+    w.setTitleNote(override);
     QCOMPARE(w.windowTitle(), title);
 }
 
@@ -265,13 +215,10 @@ void TestMainWindow::titleShowsThePathAgainWhenTheOverrideIsCleared()
 {
     Sonoquill w;
     QCOMPARE(w.windowTitle(), QStringLiteral("Sonoquill"));
-    w.loadedFilename = QStringLiteral("/music/a.wav");
-    w.updateProgramWindowTitle();
-    w.titleoverridetext = QStringLiteral("Recording");
-    w.updateProgramWindowTitle();
+    w.loadFile(QStringLiteral("/music/a.wav"));
+    w.setTitleNote(QStringLiteral("Recording"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Sonoquill - Recording"));
-    w.titleoverridetext.clear();
-    w.updateProgramWindowTitle();
+    w.setTitleNote(QString());
     QCOMPARE(w.windowTitle(), QStringLiteral("Sonoquill - /music/a.wav"));
 }
 
@@ -282,24 +229,22 @@ void TestMainWindow::startUpState()
     QCOMPARE(w.windowTitle(), QStringLiteral("Sonoquill"));
     QVERIFY(!w.windowIcon().isNull());
 
-    QCOMPARE(comboTexts(w.algorithmNum),
+    QCOMPARE(comboTexts(algorithmCombo(w)),
              QStringList({"Frequency Dots", "Dynamite", "Ball of Yarn", "3-D Symmetry", "Spirograph", "Colorful Void",
                           "Vortex", "Illuminate Snake", "Triangle Stacker", "Spiraling Circles",
                           "Circulating Squares", "Sporadic Squares"}));
-    QCOMPARE(w.algorithmNum->currentIndex(), 0);
-    QCOMPARE(w.algorithmNum->currentText(), QStringLiteral("Frequency Dots"));
+    QCOMPARE(algorithmCombo(w)->currentIndex(), 0);
+    QCOMPARE(algorithmCombo(w)->currentText(), QStringLiteral("Frequency Dots"));
 
-    QCOMPARE(comboTexts(w.chunkSize),
+    QCOMPARE(comboTexts(chunkSizeCombo(w)),
              QStringList({"1024", "2048", "4096", "8192", "16384", "32768", "65536", "131072"}));
-    QCOMPARE(w.ChunkSizesList, (std::vector<int>{1024, 2048, 4096, 8192, 16384, 32768, 65536, 131072}));
-    QCOMPARE(w.chunkSize->currentIndex(), 4);
-    QCOMPARE(w.chunkSize->currentText(), QStringLiteral("16384"));
+    QCOMPARE(chunkSizeCombo(w)->currentIndex(), 4);
+    QCOMPARE(chunkSizeCombo(w)->currentText(), QStringLiteral("16384"));
     QCOMPARE(w.selectedChunkSize(), 16384);
 
-    QCOMPARE(w.ChosenFile->count(), 0);
-    QVERIFY(w.loadedFiles.isEmpty());
-    QVERIFY(w.loadedFilename.isEmpty());
-    QVERIFY(w.titleoverridetext.isEmpty());
+    QCOMPARE(fileChoiceCombo(w)->count(), 0);
+    QVERIFY(w.fileChoices().isEmpty());
+    QVERIFY(w.loadedFile().isEmpty());
 
     // No selection handler ran: the brush state is as the brush was made.
     const BrushState state = w.session().brush().stateSnapshot();
@@ -312,17 +257,16 @@ void TestMainWindow::startUpState()
     QVERIFY(!w.session().recording());
     QVERIFY(!w.session().runs().current());
 
-    QVERIFY(w.timer);
-    QCOMPARE(w.timer->parent(), &w);
-    QCOMPARE(w.timer->interval(), 1000);
-    QVERIFY(!w.timer->isActive());
-    QVERIFY(!w.timer->isSingleShot());
-    QVERIFY(w.flag);
+    QVERIFY(recordBlinkTimer(w));
+    QCOMPARE(recordBlinkTimer(w)->parent(), &w);
+    QCOMPARE(recordBlinkTimer(w)->interval(), 1000);
+    QVERIFY(!recordBlinkTimer(w)->isActive());
+    QVERIFY(!recordBlinkTimer(w)->isSingleShot());
 
-    QCOMPARE(w.centralWidget(), static_cast<QWidget *>(w.canvas));
-    QCOMPARE(w.canvas->zoomfactor, 1.0);
-    QCOMPARE(w.canvas->center, QPointF(0, 0));
-    QCOMPARE(w.canvas->backgroundcolor, QColor(Qt::white));
+    QCOMPARE(w.centralWidget(), static_cast<QWidget *>(w.canvas()));
+    QCOMPARE(w.canvas()->zoomfactor, 1.0);
+    QCOMPARE(w.canvas()->center, QPointF(0, 0));
+    QCOMPARE(w.canvas()->backgroundcolor, QColor(Qt::white));
     QVERIFY(!w.menuBar()->isNativeMenuBar());
     QVERIFY(w.acceptDrops());
 }
@@ -338,13 +282,13 @@ void TestMainWindow::toolbar()
 
     const QList<QAction *> items = bar->actions();
     QCOMPARE(items.size(), 17);
-    QCOMPARE(itemNames(w, items.mid(0, 16)),
-             QStringList({"file_open_act", "render_act", "play_act", "stop_act", "-", "record_act",
-                          "stoprecord_act", "saverecording_act", "-", "copyImage_act", "saveImage_act",
-                          "printImage_act", "printPreviewImage_act", "-", "help_about_act", "-"}));
+    QCOMPARE(itemTexts(items.mid(0, 16)),
+             QStringList({"&Open Wav File...", "&Render", "Render and &Play", "&Stop Render", "-", "&Record",
+                          "&Stop Recording", "&Save Recording", "-", "Copy &Image", "Save Image &As...",
+                          "&Print...", "Print Pre&view...", "-", "&About...", "-"}));
     // Then the time display, empty while nothing runs.
-    QCOMPARE(bar->widgetForAction(items.last()), static_cast<QWidget *>(w.timeDisplay));
-    QCOMPARE(w.timeDisplay->text(), QString());
+    QCOMPARE(bar->widgetForAction(items.last()), static_cast<QWidget *>(timeDisplayOf(w)));
+    QCOMPARE(timeDisplayOf(w)->text(), QString());
 
     const int standard = bar->style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, bar);
     QCOMPARE(bar->iconSize(), QSize(qRound(standard * 0.9), qRound(standard * 0.9)));
@@ -357,15 +301,15 @@ void TestMainWindow::menus_data()
     QTest::addColumn<QStringList>("items");
 
     QTest::newRow("File") << 0 << "&File"
-                          << QStringList{"file_open_act", "properties_act", "render_act", "play_act", "stop_act", "-",
-                                         "Exit", "-", "convertToWav_act"};
-    QTest::newRow("Record") << 1 << "&Record" << QStringList{"record_act", "stoprecord_act", "saverecording_act", "?&Input"};
+                          << QStringList{"&Open Wav File...", "File &Information...", "&Render", "Render and &Play", "&Stop Render", "-",
+                                         "E&xit", "-", "&Convert to WAV..."};
+    QTest::newRow("Record") << 1 << "&Record" << QStringList{"&Record", "&Stop Recording", "&Save Recording", "&Input"};
     QTest::newRow("Image") << 2 << "&Image"
-                           << QStringList{"copyImage_act", "saveImage_act", "-", "printImage_act",
-                                          "printPreviewImage_act", "-", "resetCenter_act", "resetZoom_act",
-                                          "resetCenterZoom_act", "-", "exportPicture_act", "exportVideo_act",
-                                          "fullScreen_act"};
-    QTest::newRow("Help") << 3 << "&Help" << QStringList{"help_about_act", "website_link"};
+                           << QStringList{"Copy &Image", "Save Image &As...", "-", "&Print...",
+                                          "Print Pre&view...", "-", "Reset Center", "Reset Zoom",
+                                          "Reset Center and Zoom", "-", "&Export Picture...", "Export Vi&deo...",
+                                          "&Full Screen"};
+    QTest::newRow("Help") << 3 << "&Help" << QStringList{"&About...", "&Help Webpage"};
 }
 
 void TestMainWindow::menus()
@@ -380,7 +324,7 @@ void TestMainWindow::menus()
     QMenu *menu = menus[position]->menu();
     QVERIFY(menu);
     QCOMPARE(menu->title(), title);
-    QCOMPARE(itemNames(w, menu->actions()), items);
+    QCOMPARE(itemTexts(menu->actions()), items);
 }
 
 // Commands added to the window after its first menus each take a letter of their own in their
@@ -412,51 +356,47 @@ void TestMainWindow::addedItemsHaveTheirOwnLetters()
 
 void TestMainWindow::actionTable_data()
 {
-    QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<QString>("statusTip");
 
-    const auto row = [](const char *field, const char *text, const char *icon, const char *shortcut,
-                        const char *tip) {
-        QTest::newRow(field) << field << text << icon << shortcut << tip;
+    const auto row = [](const char *text, const char *icon, const char *shortcut, const char *tip) {
+        QTest::newRow(text) << text << icon << shortcut << tip;
     };
-    row("file_open_act", "&Open Wav File...", "icons/48x48/OpenFile.png", "Ctrl+O", "Open a wav file for rendering.");
-    row("properties_act", "File &Information...", "icons/48x48/InfoCard.png", "", "View the wav file information.");
-    row("render_act", "&Render", "icons/48x48/Brush-Purple.png", "", "Render the image.");
-    row("play_act", "Render and &Play", "icons/48x48/Play.png", "", "Render the image while playing the wav file.");
-    row("stop_act", "&Stop Render", "icons/48x48/Stop-Center.png", "", "Stop the rendering of the image.");
-    row("Exit", "E&xit", "", "", "Shut down the application.");
-    row("record_act", "&Record", "icons/48x48/Record.png", "", "Record sound and render image.");
-    row("stoprecord_act", "&Stop Recording", "icons/48x48/Pause.png", "", "Stop recording.");
-    row("saverecording_act", "&Save Recording", "icons/48x48/Download.png", "", "Save recorded sound to wav file.");
-    row("copyImage_act", "Copy &Image", "icons/48x48/Copy.png", "Ctrl+C", "Copy the image to the clipboard.");
-    row("saveImage_act", "Save Image &As...", "icons/48x48/Download-Blue.png", "", "Save the image.");
-    row("printImage_act", "&Print...", "icons/48x48/Printer.png", "Ctrl+P", "Print the image.");
-    row("printPreviewImage_act", "Print Pre&view...", "icons/48x48/Printer-View.png", "", "Print preview the image.");
-    row("resetCenter_act", "Reset Center", "icons/48x48/Center.png", "", "Reset the center to the origin.");
-    row("resetZoom_act", "Reset Zoom", "icons/48x48/Zoom.png", "", "Reset the zoom factor to 1.");
-    row("resetCenterZoom_act", "Reset Center and Zoom", "icons/48x48/ZoomCenter.png", "",
+    row("&Open Wav File...", "icons/48x48/OpenFile.png", "Ctrl+O", "Open a wav file for rendering.");
+    row("File &Information...", "icons/48x48/InfoCard.png", "", "View the wav file information.");
+    row("&Render", "icons/48x48/Brush-Purple.png", "", "Render the image.");
+    row("Render and &Play", "icons/48x48/Play.png", "", "Render the image while playing the wav file.");
+    row("&Stop Render", "icons/48x48/Stop-Center.png", "", "Stop the rendering of the image.");
+    row("E&xit", "", "", "Shut down the application.");
+    row("&Record", "icons/48x48/Record.png", "", "Record sound and render image.");
+    row("&Stop Recording", "icons/48x48/Pause.png", "", "Stop recording.");
+    row("&Save Recording", "icons/48x48/Download.png", "", "Save recorded sound to wav file.");
+    row("Copy &Image", "icons/48x48/Copy.png", "Ctrl+C", "Copy the image to the clipboard.");
+    row("Save Image &As...", "icons/48x48/Download-Blue.png", "", "Save the image.");
+    row("&Print...", "icons/48x48/Printer.png", "Ctrl+P", "Print the image.");
+    row("Print Pre&view...", "icons/48x48/Printer-View.png", "", "Print preview the image.");
+    row("Reset Center", "icons/48x48/Center.png", "", "Reset the center to the origin.");
+    row("Reset Zoom", "icons/48x48/Zoom.png", "", "Reset the zoom factor to 1.");
+    row("Reset Center and Zoom", "icons/48x48/ZoomCenter.png", "",
         "Reset the center to the origin and zoom factor to 1.");
-    row("help_about_act", "&About...", "icons/48x48/Information.png", "", "Information about the program.");
-    row("website_link", "&Help Webpage", "icons/48x48/Help.png", "", "Opens Help Page on Sonoquill Website");
-    row("fullScreen_act", "&Full Screen", "", "F11", "Show the picture alone on the whole screen.");
+    row("&About...", "icons/48x48/Information.png", "", "Information about the program.");
+    row("&Help Webpage", "icons/48x48/Help.png", "", "Opens Help Page on Sonoquill Website");
+    row("&Full Screen", "", "F11", "Show the picture alone on the whole screen.");
 }
 
 void TestMainWindow::actionTable()
 {
-    QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, icon);
     QFETCH(QString, shortcut);
     QFETCH(QString, statusTip);
 
     Sonoquill w;
-    QAction *action = actionNamed(w, field);
+    QAction *action = WindowParts::action(w, text);
     QVERIFY(action);
     QCOMPARE(action->parent(), &w);
-    QCOMPARE(action->text(), text);
     QCOMPARE(action->shortcut(), QKeySequence(shortcut));
     QCOMPARE(action->shortcut().toString(QKeySequence::PortableText), shortcut);
     QCOMPARE(action->statusTip(), statusTip);
@@ -475,26 +415,26 @@ void TestMainWindow::actionTable()
 
 void TestMainWindow::commandsOpenTheirWindows_data()
 {
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("opens"); // the title of the modal window the command opens; "" for none
 
     // With no file loaded and nothing recorded.
-    QTest::newRow("Open Wav File asks for a file") << "file_open_act" << "Open Wav File";
-    QTest::newRow("File Information says nothing without a file") << "properties_act" << "";
-    QTest::newRow("Render needs a file") << "render_act" << "File Not Opened";
-    QTest::newRow("Render and Play needs a file") << "play_act" << "File Not Opened";
-    QTest::newRow("Save Recording does nothing without a recording") << "saverecording_act" << "";
-    QTest::newRow("Save Image As asks for a name") << "saveImage_act" << "Save Image As";
-    QTest::newRow("Print asks for a printer") << "printImage_act" << "Print";
-    QTest::newRow("Export Picture asks how") << "exportPicture_act" << "Export Picture";
-    QTest::newRow("Export Video needs a file") << "exportVideo_act" << "File Not Opened";
-    QTest::newRow("About shows the version") << "help_about_act" << "Sonoquill  Version " SONOQUILL_VERSION;
+    QTest::newRow("Open Wav File asks for a file") << "&Open Wav File..." << "Open Wav File";
+    QTest::newRow("File Information says nothing without a file") << "File &Information..." << "";
+    QTest::newRow("Render needs a file") << "&Render" << "File Not Opened";
+    QTest::newRow("Render and Play needs a file") << "Render and &Play" << "File Not Opened";
+    QTest::newRow("Save Recording does nothing without a recording") << "&Save Recording" << "";
+    QTest::newRow("Save Image As asks for a name") << "Save Image &As..." << "Save Image As";
+    QTest::newRow("Print asks for a printer") << "&Print..." << "Print";
+    QTest::newRow("Export Picture asks how") << "&Export Picture..." << "Export Picture";
+    QTest::newRow("Export Video needs a file") << "Export Vi&deo..." << "File Not Opened";
+    QTest::newRow("About shows the version") << "&About..." << "Sonoquill  Version " SONOQUILL_VERSION;
 }
 
 // What a command does, seen from the window it opens (answered at once, or cancelled).
 void TestMainWindow::commandsOpenTheirWindows()
 {
-    QFETCH(QString, field);
+    QFETCH(QString, command);
     QFETCH(QString, opens);
 
     Sonoquill w;
@@ -505,7 +445,7 @@ void TestMainWindow::commandsOpenTheirWindows()
         if (auto *dialog = qobject_cast<QDialog *>(modal))
             dialog->reject();
     });
-    QAction *action = actionNamed(w, field);
+    QAction *action = WindowParts::action(w, command);
     QVERIFY(action);
     action->trigger();
     for (const SeenBox &box : replies.boxes)
@@ -516,49 +456,48 @@ void TestMainWindow::commandsOpenTheirWindows()
 
 void TestMainWindow::viewResets_data()
 {
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("command");
     QTest::addColumn<QPointF>("center");
     QTest::addColumn<double>("zoom");
     const QPointF panned(0.25, -0.5);
-    QTest::newRow("Reset Center") << "resetCenter_act" << QPointF(0, 0) << 3.0;
-    QTest::newRow("Reset Zoom") << "resetZoom_act" << panned << 1.0;
-    QTest::newRow("Reset Center and Zoom") << "resetCenterZoom_act" << QPointF(0, 0) << 1.0;
+    QTest::newRow("Reset Center") << "Reset Center" << QPointF(0, 0) << 3.0;
+    QTest::newRow("Reset Zoom") << "Reset Zoom" << panned << 1.0;
+    QTest::newRow("Reset Center and Zoom") << "Reset Center and Zoom" << QPointF(0, 0) << 1.0;
 }
 
 // From a zoomed and panned view, each reset puts back its part only.
 void TestMainWindow::viewResets()
 {
-    QFETCH(QString, field);
+    QFETCH(QString, command);
     QFETCH(QPointF, center);
     QFETCH(double, zoom);
 
     Sonoquill w;
-    w.canvas->center = QPointF(0.25, -0.5);
-    w.canvas->zoomfactor = 3.0;
-    QAction *action = actionNamed(w, field);
+    w.canvas()->center = QPointF(0.25, -0.5);
+    w.canvas()->zoomfactor = 3.0;
+    QAction *action = WindowParts::action(w, command);
     QVERIFY(action);
     action->trigger();
-    QCOMPARE(w.canvas->center, center);
-    QCOMPARE(w.canvas->zoomfactor, zoom);
+    QCOMPARE(w.canvas()->center, center);
+    QCOMPARE(w.canvas()->zoomfactor, zoom);
 }
 
 void TestMainWindow::stopCommandsEndTheRecordingTitle_data()
 {
-    QTest::addColumn<QString>("field");
-    QTest::newRow("Stop Render") << "stop_act";
-    QTest::newRow("Stop Recording") << "stoprecord_act";
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Stop Render") << "&Stop Render";
+    QTest::newRow("Stop Recording") << "&Stop Recording";
 }
 
 // Either stop command takes the override off the title, which shows the loaded file again.
 void TestMainWindow::stopCommandsEndTheRecordingTitle()
 {
-    QFETCH(QString, field);
+    QFETCH(QString, command);
 
     Sonoquill w;
-    w.loadedFilename = QStringLiteral("/music/song.wav");
-    w.titleoverridetext = QStringLiteral("Recording");
-    w.updateProgramWindowTitle();
-    QAction *action = actionNamed(w, field);
+    w.loadFile(QStringLiteral("/music/song.wav"));
+    w.setTitleNote(QStringLiteral("Recording"));
+    QAction *action = WindowParts::action(w, command);
     QVERIFY(action);
     action->trigger();
     QCOMPARE(w.windowTitle(), QStringLiteral("Sonoquill - /music/song.wav"));
@@ -569,7 +508,7 @@ void TestMainWindow::exitClosesTheWindow()
 {
     Sonoquill w;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    actionNamed(w, QStringLiteral("Exit"))->trigger();
+    action(w, "E&xit")->trigger();
     QVERIFY(!w.isVisible());
 }
 
@@ -580,19 +519,19 @@ void TestMainWindow::menuAndToolbarShareOneAction()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QMenu *recordMenu = w.menuBar()->actions().value(1)->menu();
     QVERIFY(recordMenu);
-    QVERIFY(recordMenu->actions().contains(w.record_act));
+    QVERIFY(recordMenu->actions().contains(action(w, "&Record")));
     QToolBar *bar = theToolBar(w);
     QVERIFY(bar);
-    auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(w.record_act));
+    auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action(w, "&Record")));
     QVERIFY(button);
-    QCOMPARE(button->defaultAction(), w.record_act);
+    QCOMPARE(button->defaultAction(), action(w, "&Record"));
 
     QImage picture(48, 48, QImage::Format_ARGB32);
     picture.fill(QColor(12, 34, 56));
     const QIcon newIcon(QPixmap::fromImage(picture));
-    w.record_act->setIcon(newIcon);
+    action(w, "&Record")->setIcon(newIcon);
 
-    const QAction *inMenu = recordMenu->actions().at(recordMenu->actions().indexOf(w.record_act));
+    const QAction *inMenu = recordMenu->actions().at(recordMenu->actions().indexOf(action(w, "&Record")));
     QCOMPARE(iconImage(inMenu->icon()), iconImage(newIcon));
     QCOMPARE(iconImage(button->icon()), iconImage(newIcon));
 }
@@ -628,7 +567,7 @@ void TestMainWindow::controlsBar()
     QVERIFY(freshDock && bar);
     QVERIFY(fresh.menuBar()->geometry().bottom() <= bar->geometry().top());
     QVERIFY(bar->geometry().bottom() <= freshDock->geometry().top());
-    QVERIFY(freshDock->geometry().bottom() <= fresh.canvas->geometry().top());
+    QVERIFY(freshDock->geometry().bottom() <= fresh.canvas()->geometry().top());
 }
 
 // The controls bar's content, left to right, and what its buttons say.
@@ -646,15 +585,15 @@ void TestMainWindow::controlsBarLayout()
         return label ? label->text() : QString();
     };
     QVERIFY(layout->itemAt(0)->spacerItem());
-    QCOMPARE(layout->itemAt(1)->widget(), w.clearButton);
+    QCOMPARE(layout->itemAt(1)->widget(), button(w, "Clear Image"));
     QCOMPARE(labelText(2), QStringLiteral("Algorithm:"));
-    QCOMPARE(layout->itemAt(3)->widget(), w.algorithmNum);
+    QCOMPARE(layout->itemAt(3)->widget(), algorithmCombo(w));
     QCOMPARE(labelText(4), QStringLiteral("Chunk Size:"));
-    QCOMPARE(layout->itemAt(5)->widget(), w.chunkSize);
-    QCOMPARE(layout->itemAt(6)->widget(), w.DirectorySelect);
+    QCOMPARE(layout->itemAt(5)->widget(), chunkSizeCombo(w));
+    QCOMPARE(layout->itemAt(6)->widget(), button(w, "Open Directory"));
     QCOMPARE(labelText(7), QStringLiteral("File Choice:"));
-    QCOMPARE(layout->itemAt(8)->widget(), w.ChosenFile);
-    QCOMPARE(layout->itemAt(9)->widget(), w.ColorButton);
+    QCOMPARE(layout->itemAt(8)->widget(), fileChoiceCombo(w));
+    QCOMPARE(layout->itemAt(9)->widget(), button(w, "Background Color"));
     QVERIFY(layout->itemAt(10)->spacerItem());
 
     const QVector<Qt::Alignment> alignments{Qt::Alignment(), Qt::AlignRight, Qt::AlignRight, Qt::Alignment(),
@@ -666,12 +605,12 @@ void TestMainWindow::controlsBarLayout()
             QCOMPARE(layout->itemAt(i)->alignment(), alignments[i]);
     }
 
-    QCOMPARE(w.clearButton->text(), QStringLiteral("Clear Image"));
-    QCOMPARE(w.clearButton->styleSheet(), QStringLiteral("Background-color: #d1e7f0"));
-    QCOMPARE(w.ColorButton->text(), QStringLiteral("Background Color"));
-    QCOMPARE(w.ColorButton->styleSheet(), QStringLiteral("Background-color: #fac8c9"));
-    QCOMPARE(w.DirectorySelect->text(), QStringLiteral("Open Directory"));
-    QCOMPARE(w.DirectorySelect->styleSheet(), QStringLiteral("Background-color: #f5f0d0"));
+    QCOMPARE(button(w, "Clear Image")->text(), QStringLiteral("Clear Image"));
+    QCOMPARE(button(w, "Clear Image")->styleSheet(), QStringLiteral("Background-color: #d1e7f0"));
+    QCOMPARE(button(w, "Background Color")->text(), QStringLiteral("Background Color"));
+    QCOMPARE(button(w, "Background Color")->styleSheet(), QStringLiteral("Background-color: #fac8c9"));
+    QCOMPARE(button(w, "Open Directory")->text(), QStringLiteral("Open Directory"));
+    QCOMPARE(button(w, "Open Directory")->styleSheet(), QStringLiteral("Background-color: #f5f0d0"));
 }
 
 // Tab walks the controls bar left to right, as it reads.
@@ -680,9 +619,9 @@ void TestMainWindow::controlsBarTabOrder()
     Sonoquill w;
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.clearButton->setFocus(Qt::TabFocusReason);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.clearButton));
-    const QList<QWidget *> expected{w.algorithmNum, w.chunkSize, w.DirectorySelect, w.ChosenFile, w.ColorButton};
+    button(w, "Clear Image")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button(w, "Clear Image")));
+    const QList<QWidget *> expected{algorithmCombo(w), chunkSizeCombo(w), button(w, "Open Directory"), fileChoiceCombo(w), button(w, "Background Color")};
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -759,23 +698,23 @@ void TestMainWindow::clearImage()
 {
     Sonoquill w;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.algorithmNum->setCurrentIndex(6); // Vortex, which keeps state
+    algorithmCombo(w)->setCurrentIndex(6); // Vortex, which keeps state
     w.session().picture().add(makeRectangle(-3, 3, 3, -3, true, Qt::red));
     w.session().picture().add(makePoint(0, 0, Qt::blue));
-    w.canvas->zoomfactor = 3;
-    w.canvas->center = QPointF(0.2, 0.1);
+    w.canvas()->zoomfactor = 3;
+    w.canvas()->center = QPointF(0.2, 0.1);
     const QColor background(30, 160, 90);
-    w.canvas->backgroundcolor = background;
+    w.canvas()->backgroundcolor = background;
 
-    QTest::mouseClick(w.clearButton, Qt::LeftButton);
+    QTest::mouseClick(button(w, "Clear Image"), Qt::LeftButton);
 
     QCOMPARE(w.session().picture().view().length(), 0);
-    QCOMPARE(w.canvas->zoomfactor, 3.0);
-    QCOMPARE(w.canvas->center, QPointF(0.2, 0.1));
-    QCOMPARE(w.canvas->backgroundcolor, background);
+    QCOMPARE(w.canvas()->zoomfactor, 3.0);
+    QCOMPARE(w.canvas()->center, QPointF(0.2, 0.1));
+    QCOMPARE(w.canvas()->backgroundcolor, background);
     QVERIFY(std::holds_alternative<VortexState>(w.session().brush().stateSnapshot().RLData));
 
-    const QImage image = PictureProbe::renderWidget(*w.canvas);
+    const QImage image = PictureProbe::renderWidget(*w.canvas());
     const int w_ = image.width(), h = image.height();
     QCOMPARE(PictureProbe::countColour(image, background, QRect(1, 1, w_ - 2, h - 2)), (w_ - 2) * (h - 2));
 
@@ -791,7 +730,7 @@ void TestMainWindow::aboutBox()
     Sonoquill w;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     DialogReplies replies;
-    w.help_about_act->trigger();
+    action(w, "&About...")->trigger();
 
     QCOMPARE(replies.answered(), 1);
     QCOMPARE(replies.boxes.size(), 1);
@@ -811,7 +750,7 @@ void TestMainWindow::helpWebpage()
     urls.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openedUrl");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openedUrl");
-    w.website_link->trigger();
+    action(w, "&Help Webpage")->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 
@@ -829,7 +768,7 @@ void TestMainWindow::resourcePath()
     Sonoquill w;
 
     QVERIFY(QDir::setCurrent(buildRoot()));
-    const QString fromBuildRoot = w.resource_path(icon);
+    const QString fromBuildRoot = w.resourcePath(icon);
     QVERIFY2(QDir::isAbsolutePath(fromBuildRoot), qPrintable(fromBuildRoot));
     QVERIFY2(QFileInfo::exists(fromBuildRoot), qPrintable(fromBuildRoot));
     QVERIFY(fromBuildRoot.endsWith(icon));
@@ -842,13 +781,13 @@ void TestMainWindow::resourcePath()
     QVERIFY(QDir(root).mkpath(QStringLiteral("icons/48x48")));
     QVERIFY(QFile::copy(fromBuildRoot, root + QLatin1Char('/') + icon));
     QVERIFY(QDir::setCurrent(root));
-    const QString fromElsewhere = w.resource_path(icon);
+    const QString fromElsewhere = w.resourcePath(icon);
     QVERIFY2(QDir::isAbsolutePath(fromElsewhere), qPrintable(fromElsewhere));
     QVERIFY2(QFileInfo::exists(fromElsewhere), qPrintable(fromElsewhere));
     QCOMPARE(QFileInfo(fromElsewhere).canonicalFilePath(), root + QLatin1Char('/') + icon);
 
     // A file that is nowhere still gets an absolute path in the working directory.
-    const QString missing = w.resource_path(QStringLiteral("icons/48x48/NoSuchIcon.png"));
+    const QString missing = w.resourcePath(QStringLiteral("icons/48x48/NoSuchIcon.png"));
     QVERIFY(QDir::isAbsolutePath(missing));
     QCOMPARE(QDir::cleanPath(missing), root + QStringLiteral("/icons/48x48/NoSuchIcon.png"));
 }

@@ -81,14 +81,13 @@ void OpenFileTest::opensByContentNotName()
     QVERIFY(!path.isEmpty());
 
     Sonoquill window;
-    window.loadedFilename = QStringLiteral("/music/before.wav");
-    window.updateProgramWindowTitle();
+    window.loadFile(QStringLiteral("/music/before.wav"));
     DialogReplies replies(choose(path));
     window.openFile();
     QCOMPARE(replies.dialogs, 1);
     if (loads) {
         QCOMPARE(replies.boxes.size(), 0);
-        QCOMPARE(window.loadedFilename, path);
+        QCOMPARE(window.loadedFile(), path);
         QCOMPARE(window.windowTitle(), QStringLiteral("Sonoquill - ") + path);
     } else {
         QCOMPARE(replies.boxes.size(), 1);
@@ -96,7 +95,7 @@ void OpenFileTest::opensByContentNotName()
         QCOMPARE(replies.boxes[0].text, QStringLiteral("The file ") + path + QStringLiteral(" could not be loaded."));
         QCOMPARE(replies.boxes[0].icon, QMessageBox::Warning);
         QCOMPARE(replies.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(window.loadedFilename, QStringLiteral("/music/before.wav"));
+        QCOMPARE(window.loadedFile(), QStringLiteral("/music/before.wav"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Sonoquill - /music/before.wav"));
     }
 }
@@ -108,7 +107,7 @@ void OpenFileTest::cancelChangesNothing()
     window.openFile();
     QCOMPARE(replies.dialogs, 1);
     QCOMPARE(replies.boxes.size(), 0);
-    QCOMPARE(window.loadedFilename, QString());
+    QCOMPARE(window.loadedFile(), QString());
     QCOMPARE(window.windowTitle(), QStringLiteral("Sonoquill"));
 }
 
@@ -141,13 +140,13 @@ void OpenFileTest::checkOfUnloadableFile()
                              : makeSpecialFile(dir.path(), kind);
     QVERIFY(!path.isEmpty());
     Sonoquill window;
-    window.loadedFilename = path;
+    window.loadFile(path);
     DialogReplies replies;
     QVERIFY(!window.checkFile());
     QCOMPARE(replies.boxes.size(), 1);
     QCOMPARE(replies.boxes[0].title, QStringLiteral("File Could Not be Loaded"));
     QCOMPARE(replies.boxes[0].text, QStringLiteral("The file ") + path + QStringLiteral(" could not be loaded."));
-    QCOMPARE(window.loadedFilename, path);
+    QCOMPARE(window.loadedFile(), path);
 }
 
 void OpenFileTest::renderWithoutFileDoesNothingElse()
@@ -155,7 +154,7 @@ void OpenFileTest::renderWithoutFileDoesNothingElse()
     Sonoquill window;
     DialogReplies replies;
     window.renderImage();
-    window.PlaySoundData();
+    window.renderAndPlay();
     QCOMPARE(replies.boxes.size(), 2);
     QVERIFY(!window.session().runs().current());
     QCOMPARE(WindowRuns::recordCount(window), 0);

@@ -4,6 +4,7 @@
 #include "window/RunTimeDisplay.h"
 #include "sound/SoundDevices.h"
 #include "support/WavFixtures.h"
+#include "support/WindowParts.h"
 #include "support/WindowRuns.h"
 #include "window/PictureCanvas.h"
 #include "window/Sonoquill.h"
@@ -16,6 +17,8 @@
 
 #include <cmath>
 #include <memory>
+
+using namespace WindowParts;
 
 using namespace WavFixtures;
 using namespace WindowRuns;
@@ -36,7 +39,7 @@ QString writeTone(const QTemporaryDir &dir, const QString &name, double seconds)
 // Selects the chunk size by its text in the current list.
 void selectChunkSize(Sonoquill &window, int size)
 {
-    window.chunkSize->setCurrentIndex(window.chunkSize->findText(QString::number(size)));
+    chunkSizeCombo(window)->setCurrentIndex(chunkSizeCombo(window)->findText(QString::number(size)));
 }
 } // namespace
 
@@ -73,8 +76,7 @@ void PlaybackWindowTest::initTestCase()
 void PlaybackWindowTest::init()
 {
     window = std::make_unique<Sonoquill>();
-    window->loadedFilename = shortTone;
-    window->updateProgramWindowTitle();
+    window->loadFile(shortTone);
     selectChunkSize(*window, 1024);
 }
 
@@ -91,7 +93,7 @@ void PlaybackWindowTest::playbackIsPacedBySound()
 {
     QElapsedTimer clock;
     clock.start();
-    window->PlaySoundData();
+    window->renderAndPlay();
     QVERIFY(waitUntilIdle(*window));
     const qint64 played = clock.elapsed();
 
@@ -115,7 +117,7 @@ void PlaybackWindowTest::renderDrawsEveryChunkAndShowsIt()
     QCOMPARE(window->session().levels()->size(), size_t(86));
 
     // The dots of a steady 440 Hz tone sit on one row: y = 440 / 2000 - 0.5 in world units.
-    const QImage picture = window->canvas->grab().toImage();
+    const QImage picture = window->canvas()->grab().toImage();
     int red = 0;
     for (int x = 0; x < picture.width(); ++x)
         for (int y = 0; y < picture.height(); ++y)
@@ -125,9 +127,9 @@ void PlaybackWindowTest::renderDrawsEveryChunkAndShowsIt()
 
 void PlaybackWindowTest::stopDuringPlaybackDrawsNothingMore()
 {
-    window->PlaySoundData();
+    window->renderAndPlay();
     QVERIFY(waitForRecords(*window, 5));
-    window->StopSoundData();
+    window->stopRun();
     const int atStop = recordCount(*window);
     QVERIFY(!window->session().runs().current());
     QVERIFY(waitUntilIdle(*window));
@@ -139,9 +141,9 @@ void PlaybackWindowTest::stopDuringPlaybackDrawsNothingMore()
 void PlaybackWindowTest::stopDuringAnalysisDrawsAndPlaysNothing()
 {
     const QString longTone = writeTone(dir, QStringLiteral("long.wav"), 120.0);
-    window->loadedFilename = longTone;
-    window->PlaySoundData();
-    window->StopSoundData();
+    window->loadFile(longTone);
+    window->renderAndPlay();
+    window->stopRun();
     QVERIFY(waitUntilIdle(*window));
     QCOMPARE(recordCount(*window), 0);
 }
@@ -149,12 +151,12 @@ void PlaybackWindowTest::stopDuringAnalysisDrawsAndPlaysNothing()
 // Render and Play pressed during a silent render, and Render during playback: nothing happens.
 void PlaybackWindowTest::startDuringRunDoesNothing()
 {
-    window->PlaySoundData();
+    window->renderAndPlay();
     QVERIFY(waitForRecords(*window, 2));
     const auto running = window->session().runs().current();
     window->renderImage();
-    window->PlaySoundData();
-    window->RecordSoundData();
+    window->renderAndPlay();
+    window->record();
     QCOMPARE(window->session().runs().current(), running);
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill - ") + shortTone);
     QVERIFY(waitUntilIdle(*window));
@@ -165,9 +167,9 @@ void PlaybackWindowTest::startDuringRunDoesNothing()
 // its whole run, and the old one's end leaves the new one's handle alone.
 void PlaybackWindowTest::restartAfterStopCannotReviveOldWorker()
 {
-    window->PlaySoundData();
+    window->renderAndPlay();
     QVERIFY(waitForRecords(*window, 3));
-    window->StopSoundData();
+    window->stopRun();
     const int atStop = recordCount(*window);
     window->renderImage();
     const auto second = window->session().runs().current();
@@ -180,14 +182,13 @@ void PlaybackWindowTest::restartAfterStopCannotReviveOldWorker()
 
 void PlaybackWindowTest::stopWithoutWorkerResetsTitleAndIcon()
 {
-    window->titleoverridetext = QStringLiteral("Recording");
-    window->updateProgramWindowTitle();
-    window->timer->start();
-    window->StopSoundData();
+    window->setTitleNote(QStringLiteral("Recording"));
+    recordBlinkTimer(*window)->start();
+    window->stopRun();
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill - ") + shortTone);
-    QVERIFY(!window->timer->isActive());
-    QCOMPARE(window->record_act->icon().pixmap(48).toImage(),
-             QIcon(window->resource_path(QStringLiteral("icons/48x48/Record.png"))).pixmap(48).toImage());
+    QVERIFY(!recordBlinkTimer(*window)->isActive());
+    QCOMPARE(action(*window, "&Record")->icon().pixmap(48).toImage(),
+             QIcon(window->resourcePath(QStringLiteral("icons/48x48/Record.png"))).pixmap(48).toImage());
     QCOMPARE(recordCount(*window), 0);
 }
 
@@ -196,8 +197,8 @@ void PlaybackWindowTest::stopWithoutWorkerResetsTitleAndIcon()
 void PlaybackWindowTest::closingMidRunEndsPromptly()
 {
     selectChunkSize(*window, 131072);
-    window->loadedFilename = writeTone(dir, QStringLiteral("ten-seconds.wav"), 10.0);
-    window->PlaySoundData();
+    window->loadFile(writeTone(dir, QStringLiteral("ten-seconds.wav"), 10.0));
+    window->renderAndPlay();
     QVERIFY(waitForRecords(*window, 1));
     QElapsedTimer clock;
     clock.start();
@@ -212,16 +213,16 @@ void PlaybackWindowTest::timeDisplayFollowsThePlay()
 {
     window->resize(1000, 800);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    const QRect canvasBefore = window->canvas->geometry();
-    QCOMPARE(window->timeDisplay->text(), QString());
+    const QRect canvasBefore = window->canvas()->geometry();
+    QCOMPARE(timeDisplayOf(*window)->text(), QString());
 
-    window->PlaySoundData();
+    window->renderAndPlay();
     QStringList shown;
     while (window->session().runs().running()) {
-        const QString text = window->timeDisplay->text();
+        const QString text = timeDisplayOf(*window)->text();
         if (shown.isEmpty() || shown.last() != text)
             shown << text;
-        QCOMPARE(window->canvas->geometry(), canvasBefore);
+        QCOMPARE(window->canvas()->geometry(), canvasBefore);
         QTest::qWait(20);
     }
     QVERIFY(waitUntilIdle(*window));
@@ -231,15 +232,15 @@ void PlaybackWindowTest::timeDisplayFollowsThePlay()
              qPrintable(shown.join(", ")));
     for (const QString &text : shown)
         QVERIFY2(text == "0:00 / 0:02" || text == "0:01 / 0:02", qPrintable(text));
-    QCOMPARE(window->timeDisplay->text(), QString());
-    QCOMPARE(window->canvas->geometry(), canvasBefore);
+    QCOMPARE(timeDisplayOf(*window)->text(), QString());
+    QCOMPARE(window->canvas()->geometry(), canvasBefore);
 
     // Stopped, it is empty again at once the run has ended.
-    window->PlaySoundData();
-    QTRY_COMPARE(window->timeDisplay->text(), QStringLiteral("0:00 / 0:02"));
-    window->StopSoundData();
+    window->renderAndPlay();
+    QTRY_COMPARE(timeDisplayOf(*window)->text(), QStringLiteral("0:00 / 0:02"));
+    window->stopRun();
     QVERIFY(waitUntilIdle(*window));
-    QCOMPARE(window->timeDisplay->text(), QString());
+    QCOMPARE(timeDisplayOf(*window)->text(), QString());
 }
 
 QTEST_MAIN(PlaybackWindowTest)

@@ -8,6 +8,7 @@
 #include "sound/SoundDevices.h"
 #include "support/DialogReplies.h"
 #include "support/ProgramRun.h"
+#include "support/WindowParts.h"
 #include "support/WindowRuns.h"
 #include "window/Sonoquill.h"
 
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+using namespace WindowParts;
 
 using namespace WindowRuns;
 
@@ -76,8 +79,8 @@ struct StageOutput {
 // The submenu's items as the user sees them when it opens.
 QList<QAction *> openInputs(Sonoquill &window)
 {
-    emit window.inputChoice->menu()->aboutToShow();
-    return window.inputChoice->menu()->actions();
+    emit inputChoiceOf(window)->menu()->aboutToShow();
+    return inputChoiceOf(window)->menu()->actions();
 }
 
 QStringList labels(const QList<QAction *> &items)
@@ -98,7 +101,7 @@ QAction *itemLabelled(Sonoquill &window, const QString &label)
 
 QString checkedLabel(const Sonoquill &window)
 {
-    for (const QAction *item : window.inputChoice->menu()->actions())
+    for (const QAction *item : inputChoiceOf(window)->menu()->actions())
         if (item->isChecked())
             return item->text();
     return QString();
@@ -126,14 +129,14 @@ void TestRecordingInputs::init()
     if (!sonoquill_test::sound::usePulse())
         QSKIP("no PulseAudio daemon: run under tests/sound/with-sound.sh");
     window = std::make_unique<Sonoquill>();
-    window->chunkSize->setCurrentIndex(0); // 1024
+    chunkSizeCombo(*window)->setCurrentIndex(0); // 1024
 }
 
 void TestRecordingInputs::cleanup()
 {
     if (!window)
         return;
-    window->StopRecordData();
+    window->stopRecording();
     QVERIFY(waitUntilIdle(*window));
     window.reset();
 }
@@ -141,9 +144,9 @@ void TestRecordingInputs::cleanup()
 void TestRecordingInputs::listsDefaultThenDevicesThenOutputs()
 {
     // Before it first opens, the submenu holds the default alone, chosen.
-    QCOMPARE(labels(window->inputChoice->menu()->actions()), QStringList{QStringLiteral("Default Input")});
+    QCOMPARE(labels(inputChoiceOf(*window)->menu()->actions()), QStringList{QStringLiteral("Default Input")});
     QCOMPARE(checkedLabel(*window), QStringLiteral("Default Input"));
-    QVERIFY(window->inputChoice->chosenSource().isEmpty());
+    QVERIFY(inputChoiceOf(*window)->chosenSource().isEmpty());
 
     const QList<QAction *> items = openInputs(*window);
     const QStringList texts = labels(items);
@@ -198,11 +201,11 @@ void TestRecordingInputs::recordsTheSoundPlayingOnAnOutput()
     QVERIFY(item);
     item->trigger();
     QVERIFY(item->isChecked());
-    QCOMPARE(window->inputChoice->chosenSource(), (stage.sink + QStringLiteral(".monitor")).toUtf8());
+    QCOMPARE(inputChoiceOf(*window)->chosenSource(), (stage.sink + QStringLiteral(".monitor")).toUtf8());
 
-    window->RecordSoundData();
+    window->record();
     QVERIFY(waitForRecords(*window, 40));
-    window->StopRecordData();
+    window->stopRecording();
     QVERIFY(waitUntilIdle(*window));
     QVERIFY(window->session().recording());
     QVERIFY(window->session().recording()->size() >= 40 * 4 * 1024);
@@ -211,7 +214,7 @@ void TestRecordingInputs::recordsTheSoundPlayingOnAnOutput()
     const QString path = dir.filePath(QStringLiteral("stage.wav"));
     {
         const DialogReplies answer(acceptFileDialogWith(path));
-        window->SaveRecording();
+        window->saveRecording();
         QCOMPARE(answer.answered(), 1);
     }
     FrequencyList entries;
@@ -249,26 +252,26 @@ void TestRecordingInputs::goneInputFallsBackToDefault()
 
     DialogReplies replies;
     if (whileRecording) {
-        window->RecordSoundData();
+        window->record();
         QVERIFY(waitForRecords(*window, 5));
         stage.reset();
     } else {
         stage.reset();
-        window->RecordSoundData();
+        window->record();
     }
     QVERIFY(waitUntilIdle(*window));
     QVERIFY(QTest::qWaitFor([&] { return replies.answered() == 1; }, 5000));
     QCOMPARE(replies.boxes.constFirst().title, QStringLiteral("Recording Stopped"));
-    QTRY_VERIFY(window->inputChoice->chosenSource().isEmpty());
+    QTRY_VERIFY(inputChoiceOf(*window)->chosenSource().isEmpty());
     QCOMPARE(checkedLabel(*window), QStringLiteral("Default Input"));
     // What was captured before the input went stays savable.
     QCOMPARE(bool(window->session().recording()), whileRecording);
     if (whileRecording)
         QVERIFY(window->session().recording()->size() >= 5 * 4 * 1024);
 
-    window->StopRecordData();
+    window->stopRecording();
     window->session().picture().clear();
-    window->RecordSoundData();
+    window->record();
     QVERIFY(waitForRecords(*window, 3));
     QCOMPARE(replies.answered(), 1);
 }

@@ -8,6 +8,7 @@
 #include "support/DialogReplies.h"
 #include "support/FileFaults.h"
 #include "support/SpoolBytes.h"
+#include "support/WindowParts.h"
 #include "support/WindowRuns.h"
 
 #include <QComboBox>
@@ -18,6 +19,8 @@
 
 #include <memory>
 #include <unistd.h>
+
+using namespace WindowParts;
 
 using namespace WindowRuns;
 
@@ -76,14 +79,14 @@ struct SpoolingWindow {
     TemporaryFolder folder{dir.path()};
     Sonoquill window;
 
-    SpoolingWindow() { window.chunkSize->setCurrentIndex(0); }
+    SpoolingWindow() { chunkSizeCombo(window)->setCurrentIndex(0); }
 };
 
 // Save Recording to `path`; true when the file holds the header and every spooled byte.
 bool savesWhole(Sonoquill &window, const QString &path)
 {
     const DialogReplies answer(acceptFileDialogWith(path));
-    window.SaveRecording();
+    window.saveRecording();
     QFile saved(path);
     return answer.answered() == 1 && saved.open(QIODevice::ReadOnly) &&
            saved.size() == 44 + window.session().recording()->size() && saved.seek(44) &&
@@ -150,7 +153,7 @@ void TestRecordingSpool::fullSpoolFolderEndsTheRecordingInOrder()
     DialogReplies replies;
     {
         const FileSizeLimit full(16 * blockBytes + blockBytes / 2);
-        window.RecordSoundData();
+        window.record();
         QVERIFY(waitUntilIdle(window));
     }
     QVERIFY(QTest::qWaitFor([&] { return replies.answered() == 1; }, 5000));
@@ -174,14 +177,14 @@ void TestRecordingSpool::longRecordingKeepsMemoryFlatAndSavesWhole()
         QSKIP("no PulseAudio daemon: run under tests/sound/with-sound.sh");
     SpoolingWindow spooling;
     Sonoquill &window = spooling.window;
-    window.RecordSoundData();
+    window.record();
     QTest::qWait(10000);
     const qint64 rssEarly = residentBytes();
     const int recordsEarly = recordCount(window);
     QTest::qWait(50000);
     const qint64 rssLate = residentBytes();
     const int recordsLate = recordCount(window);
-    window.StopRecordData();
+    window.stopRecording();
     QVERIFY(waitUntilIdle(window));
 
     QVERIFY(window.session().recording() && window.session().frequencies());

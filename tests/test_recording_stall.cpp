@@ -6,6 +6,7 @@
 #include "window/Sonoquill.h"
 #include "devices/RecordingRun.h"
 #include "sound/SoundDevices.h"
+#include "support/WindowParts.h"
 #include "support/WindowRuns.h"
 
 #include <QComboBox>
@@ -13,6 +14,8 @@
 
 #include <chrono>
 #include <thread>
+
+using namespace WindowParts;
 
 using namespace WindowRuns;
 
@@ -27,8 +30,8 @@ void RecordingStallTest::carriesOnAfterFallingBehind()
     if (!sonoquill_test::sound::usePulse())
         QSKIP("needs the PulseAudio daemon of tests/sound/with-sound.sh");
     Sonoquill window;
-    window.chunkSize->setCurrentIndex(0); // 1024 frames, 23 ms a block
-    window.RecordSoundData();
+    chunkSizeCombo(window)->setCurrentIndex(0); // 1024 frames, 23 ms a block
+    window.record();
     const auto run = std::dynamic_pointer_cast<RecordingRun>(window.session().runs().current());
     QVERIFY(run);
     QVERIFY(waitForRecords(window, 3));
@@ -42,7 +45,7 @@ void RecordingStallTest::carriesOnAfterFallingBehind()
     QVERIFY(waitForRecords(window, afterStall + 10));
     QVERIFY(run->isRunning());
 
-    window.StopRecordData();
+    window.stopRecording();
     QVERIFY(waitUntilIdle(window));
     qInfo("input overflows reported: %d", run->overflows());
     QVERIFY(window.session().recording());

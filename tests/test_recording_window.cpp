@@ -8,6 +8,7 @@
 #include "support/RunRecorder.h"
 #include "support/SpoolBytes.h"
 #include "support/WavFixtures.h"
+#include "support/WindowParts.h"
 #include "support/WindowRuns.h"
 #include "window/PictureCanvas.h"
 #include "window/Sonoquill.h"
@@ -23,11 +24,19 @@
 #include <cmath>
 #include <memory>
 
+using namespace WindowParts;
+
 using namespace WindowRuns;
 
 namespace {
 constexpr int N = 1024;
 constexpr double rate = 44100;
+
+// One tick of the record icon's blink timer, without waiting a second for it.
+void blink(Sonoquill &window)
+{
+    QVERIFY(QMetaObject::invokeMethod(recordBlinkTimer(window), "timeout"));
+}
 
 // One block of N stereo frames: left and right each a sine of the given frequency (0: silence).
 QByteArray block(double left, double right)
@@ -83,7 +92,7 @@ std::unique_ptr<DialogReplies> saveAs(const QString &path)
 
 QIcon icon(const Sonoquill &window, const char *name)
 {
-    return QIcon(window.resource_path(QString::fromLatin1(name)));
+    return QIcon(window.resourcePath(QString::fromLatin1(name)));
 }
 
 bool sameIcon(const QIcon &a, const QIcon &b)
@@ -121,12 +130,12 @@ void RecordingWindowTest::init()
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(sonoquill_test::sound::useFilePcm(dir->path(), knownInput()).ok);
     window = std::make_unique<Sonoquill>();
-    window->chunkSize->setCurrentIndex(0); // 1024
+    chunkSizeCombo(*window)->setCurrentIndex(0); // 1024
 }
 
 void RecordingWindowTest::cleanup()
 {
-    window->StopRecordData();
+    window->stopRecording();
     QVERIFY(waitUntilIdle(*window));
     window.reset();
     dir.reset();
@@ -135,10 +144,10 @@ void RecordingWindowTest::cleanup()
 // Records until the picture holds `drawnRecords` records, then stops and waits for the end.
 void RecordingWindowTest::recordSome(int drawnRecords)
 {
-    window->RecordSoundData();
+    window->record();
     QVERIFY(window->session().runs().current());
     QVERIFY(waitForRecords(*window, drawnRecords));
-    window->StopRecordData();
+    window->stopRecording();
     QVERIFY(waitUntilIdle(*window));
 }
 
@@ -179,7 +188,7 @@ void RecordingWindowTest::savedRecordingHasCanonicalHeaderAndOpensAgain()
     const QString path = dir->filePath(QStringLiteral("take"));
     {
         const auto answer = saveAs(path);
-        window->SaveRecording();
+        window->saveRecording();
         QCOMPARE(answer->answered(), 1);
     }
     // A name typed without a suffix gets ".wav".
@@ -205,7 +214,7 @@ void RecordingWindowTest::savedRecordingHasCanonicalHeaderAndOpensAgain()
     QVERIFY(saved.mid(44) == recording);
 
     // The saved file loads and renders like any other.
-    window->loadedFilename = path + QStringLiteral(".wav");
+    window->loadFile(path + QStringLiteral(".wav"));
     QVERIFY(window->checkFile());
     window->session().picture().clear();
     window->renderImage();
@@ -216,7 +225,7 @@ void RecordingWindowTest::savedRecordingHasCanonicalHeaderAndOpensAgain()
 void RecordingWindowTest::saveWithoutRecordingDoesNothing()
 {
     DialogReplies replies([](QWidget *widget) { widget->close(); });
-    window->SaveRecording();
+    window->saveRecording();
     QCOMPARE(replies.answered(), 0);
 }
 
@@ -224,12 +233,12 @@ void RecordingWindowTest::saveDuringRecordingSavesThePreviousOne()
 {
     recordSome(1);
     const QByteArray previous = spooledBytes(*window->session().recording());
-    window->RecordSoundData();
+    window->record();
     QVERIFY(window->session().runs().current());
     const QString path = dir->filePath(QStringLiteral("previous.wav"));
     {
         const auto answer = saveAs(path);
-        window->SaveRecording();
+        window->saveRecording();
     }
     QVERIFY(readAll(path).mid(44) == previous);
 }
@@ -238,28 +247,28 @@ void RecordingWindowTest::saveDuringRecordingSavesThePreviousOne()
 // 44-byte file.
 void RecordingWindowTest::stopBeforeFirstBlockGivesEmptyRecording()
 {
-    window->RecordSoundData();
-    window->StopRecordData();
+    window->record();
+    window->stopRecording();
     QVERIFY(waitUntilIdle(*window));
     QVERIFY(window->session().recording());
     QCOMPARE(window->session().recording()->size(), qint64(0));
     const QString path = dir->filePath(QStringLiteral("empty.wav"));
     const auto answer = saveAs(path);
-    window->SaveRecording();
+    window->saveRecording();
     QCOMPARE(readAll(path).size(), 44);
 }
 
 void RecordingWindowTest::titleFollowsRecording()
 {
-    window->RecordSoundData();
+    window->record();
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill - Recording"));
-    window->StopRecordData();
+    window->stopRecording();
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill"));
 
-    window->loadedFilename = QStringLiteral("/music/a.wav");
-    window->RecordSoundData();
+    window->loadFile(QStringLiteral("/music/a.wav"));
+    window->record();
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill - Recording"));
-    window->StopRecordData();
+    window->stopRecording();
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill - /music/a.wav"));
 }
 
@@ -270,25 +279,25 @@ void RecordingWindowTest::blinkAlternatesAndKeepsItsPhase()
     const QIcon plain = icon(*window, "icons/48x48/Record.png");
     const QIcon lit = icon(*window, "icons/48x48/Record-Stop.png");
     QVERIFY(!sameIcon(plain, lit));
-    window->RecordSoundData();
-    QVERIFY(window->timer->isActive());
-    QCOMPARE(window->timer->interval(), 1000);
-    window->AnimateRecordButton();
-    QVERIFY(sameIcon(window->record_act->icon(), lit));
-    window->AnimateRecordButton();
-    QVERIFY(sameIcon(window->record_act->icon(), plain));
-    window->AnimateRecordButton();
-    QVERIFY(sameIcon(window->record_act->icon(), lit));
-    window->StopRecordData();
-    QVERIFY(!window->timer->isActive());
-    QVERIFY(sameIcon(window->record_act->icon(), plain));
+    window->record();
+    QVERIFY(recordBlinkTimer(*window)->isActive());
+    QCOMPARE(recordBlinkTimer(*window)->interval(), 1000);
+    blink(*window);
+    QVERIFY(sameIcon(action(*window, "&Record")->icon(), lit));
+    blink(*window);
+    QVERIFY(sameIcon(action(*window, "&Record")->icon(), plain));
+    blink(*window);
+    QVERIFY(sameIcon(action(*window, "&Record")->icon(), lit));
+    window->stopRecording();
+    QVERIFY(!recordBlinkTimer(*window)->isActive());
+    QVERIFY(sameIcon(action(*window, "&Record")->icon(), plain));
     QVERIFY(waitUntilIdle(*window));
 
-    window->RecordSoundData();
-    window->AnimateRecordButton(); // continues the phase: the plain icon first
-    QVERIFY(sameIcon(window->record_act->icon(), plain));
-    window->AnimateRecordButton();
-    QVERIFY(sameIcon(window->record_act->icon(), lit));
+    window->record();
+    blink(*window); // continues the phase: the plain icon first
+    QVERIFY(sameIcon(action(*window, "&Record")->icon(), plain));
+    blink(*window);
+    QVERIFY(sameIcon(action(*window, "&Record")->icon(), lit));
 }
 
 void RecordingWindowTest::recordDuringFileRunDoesNothing()
@@ -297,22 +306,22 @@ void RecordingWindowTest::recordDuringFileRunDoesNothing()
     fixture.frames = WavFixtures::generateFrames(200 * N, 1, [](qint64 frame, int) { return frame % 100; });
     const QString path = dir->filePath(QStringLiteral("long.wav"));
     QVERIFY(WavFixtures::writeWav(path, fixture));
-    window->loadedFilename = path;
-    window->PlaySoundData();
+    window->loadFile(path);
+    window->renderAndPlay();
     const auto fileRun = window->session().runs().current();
-    window->RecordSoundData();
+    window->record();
     QCOMPARE(window->session().runs().current(), fileRun);
-    QVERIFY(!window->timer->isActive());
-    QVERIFY(window->titleoverridetext.isEmpty());
+    QVERIFY(!recordBlinkTimer(*window)->isActive());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill - ") + path);
     QVERIFY(waitUntilIdle(*window));
     QVERIFY(!window->session().recording());
 }
 
 void RecordingWindowTest::stopRenderEndsRecording()
 {
-    window->RecordSoundData();
+    window->record();
     QVERIFY(waitForRecords(*window, 1));
-    window->StopSoundData();
+    window->stopRun();
     QVERIFY(!window->session().runs().current());
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill"));
     QVERIFY(waitUntilIdle(*window));
@@ -327,7 +336,7 @@ void RecordingWindowTest::missingInputDeviceEndsInOrder()
     QVERIFY(sonoquill_test::sound::useNoDevice(dir->path()));
     window = std::make_unique<Sonoquill>();
     DialogReplies replies;
-    window->RecordSoundData();
+    window->record();
     QVERIFY(waitUntilIdle(*window));
     QVERIFY(QTest::qWaitFor([&] { return replies.answered() == 1; }, 5000));
     QCOMPARE(replies.boxes.size(), 1);
@@ -335,9 +344,9 @@ void RecordingWindowTest::missingInputDeviceEndsInOrder()
     QVERIFY(!window->session().recording());
     // The title and blink stay until a stop command, as for any recording.
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill - Recording"));
-    window->StopRecordData();
+    window->stopRecording();
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill"));
-    window->RecordSoundData();
+    window->record();
     QVERIFY(window->session().runs().current());
 }
 
@@ -349,18 +358,18 @@ void RecordingWindowTest::timeDisplayCountsTheRecording()
         QSKIP("needs the PulseAudio daemon of tests/sound/with-sound.sh");
     window->resize(1000, 800);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    const QRect canvasBefore = window->canvas->geometry();
-    QCOMPARE(window->timeDisplay->text(), QString());
+    const QRect canvasBefore = window->canvas()->geometry();
+    QCOMPARE(timeDisplayOf(*window)->text(), QString());
 
-    window->RecordSoundData();
-    QCOMPARE(window->timeDisplay->text(), QStringLiteral("0:00"));
-    QTRY_COMPARE_WITH_TIMEOUT(window->timeDisplay->text(), QStringLiteral("0:01"), 3000);
+    window->record();
+    QCOMPARE(timeDisplayOf(*window)->text(), QStringLiteral("0:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(timeDisplayOf(*window)->text(), QStringLiteral("0:01"), 3000);
     QVERIFY(window->session().runs().running());
-    QCOMPARE(window->canvas->geometry(), canvasBefore);
-    window->StopRecordData();
+    QCOMPARE(window->canvas()->geometry(), canvasBefore);
+    window->stopRecording();
     QVERIFY(waitUntilIdle(*window));
-    QCOMPARE(window->timeDisplay->text(), QString());
-    QCOMPARE(window->canvas->geometry(), canvasBefore);
+    QCOMPARE(timeDisplayOf(*window)->text(), QString());
+    QCOMPARE(window->canvas()->geometry(), canvasBefore);
 }
 
 QTEST_MAIN(RecordingWindowTest)

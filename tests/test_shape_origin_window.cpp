@@ -5,6 +5,7 @@
 #include "painting/PicturePainter.h"
 #include "sound/SoundDevices.h"
 #include "support/WavFixtures.h"
+#include "support/WindowParts.h"
 #include "support/WindowRuns.h"
 #include "window/PictureCanvas.h"
 
@@ -21,6 +22,8 @@
 
 #include <cmath>
 #include <memory>
+
+using namespace WindowParts;
 
 using namespace WavFixtures;
 using namespace WindowRuns;
@@ -129,13 +132,13 @@ void ShapeOriginWindowTest::init()
     window->resize(1000, 800);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->algorithmNum->setCurrentIndex(0); // Frequency Dots: one dot a chunk
-    window->chunkSize->setCurrentIndex(window->chunkSize->findText(QString::number(chunk)));
+    algorithmCombo(*window)->setCurrentIndex(0); // Frequency Dots: one dot a chunk
+    chunkSizeCombo(*window)->setCurrentIndex(chunkSizeCombo(*window)->findText(QString::number(chunk)));
 }
 
 void ShapeOriginWindowTest::cleanup()
 {
-    window->StopSoundData();
+    window->stopRun();
     QVERIFY(waitUntilIdle(*window));
     while (!closeMessageBox().isEmpty()) {
     }
@@ -144,7 +147,7 @@ void ShapeOriginWindowTest::cleanup()
 
 void ShapeOriginWindowTest::renderFile(const QString &path)
 {
-    window->loadedFilename = path;
+    window->loadFile(path);
     window->renderImage();
     QVERIFY(waitUntilIdle(*window));
     QCOMPARE(recordCount(*window), chunks);
@@ -152,16 +155,16 @@ void ShapeOriginWindowTest::renderFile(const QString &path)
 
 QPoint ShapeOriginWindowTest::dotPixel(int index, double frequency) const
 {
-    const PictureCanvas *canvas = window->canvas;
+    const PictureCanvas *canvas = window->canvas();
     const PicturePainter painter(canvas->width(), canvas->height(), canvas->zoomfactor, canvas->center);
     return painter.XYtoQPoint(2.0 * index / chunks - 1, frequency / 2000 - 0.5);
 }
 
 QMenu *ShapeOriginWindowTest::rightClick(QPoint pos)
 {
-    QTest::mousePress(window->canvas, Qt::RightButton, Qt::NoModifier, pos);
-    QTest::mouseRelease(window->canvas, Qt::RightButton, Qt::NoModifier, pos);
-    return openMenu(window->canvas);
+    QTest::mousePress(window->canvas(), Qt::RightButton, Qt::NoModifier, pos);
+    QTest::mouseRelease(window->canvas(), Qt::RightButton, Qt::NoModifier, pos);
+    return openMenu(window->canvas());
 }
 
 void ShapeOriginWindowTest::choose(QMenu *menu, const QString &text)
@@ -194,9 +197,9 @@ void ShapeOriginWindowTest::burstTellsItsMoment()
     QMenu *menu = rightClick(dot);
     QVERIFY(menu);
     QCOMPARE(actionTexts(menu), QStringList({"What Drew This?", "Play From Here"}));
-    const int darkBefore = darkPixelsAround(window->canvas, dot, 16);
+    const int darkBefore = darkPixelsAround(window->canvas(), dot, 16);
     choose(menu, QStringLiteral("What Drew This?"));
-    QTRY_VERIFY(darkPixelsAround(window->canvas, dot, 16) > darkBefore);
+    QTRY_VERIFY(darkPixelsAround(window->canvas(), dot, 16) > darkBefore);
 
     const QString seen = closeMessageBox();
     QVERIFY2(seen.startsWith(QStringLiteral("What Drew This?|Shape: filled circle, colour #ff0000\n")), qPrintable(seen));
@@ -211,7 +214,7 @@ void ShapeOriginWindowTest::burstTellsItsMoment()
     QVERIFY2(std::abs(peak.captured(1).toDouble() - frequency) <= double(rate) / chunk, qPrintable(seen));
     QVERIFY(seen.contains(QStringLiteral("\nLevel: ")));
     QVERIFY(seen.endsWith(QStringLiteral("\nAlgorithm: Frequency Dots, chunk size 16384\nSource: bursts.wav")));
-    QTRY_COMPARE(darkPixelsAround(window->canvas, dot, 16), darkBefore);
+    QTRY_COMPARE(darkPixelsAround(window->canvas(), dot, 16), darkBefore);
 }
 
 void ShapeOriginWindowTest::noShapeUnderThePointer_data()
@@ -228,7 +231,7 @@ void ShapeOriginWindowTest::noShapeUnderThePointer()
     QPoint pos = dotPixel(chunkAt(3.0), 1000) + QPoint(0, 40);
     if (cleared) {
         pos = dotPixel(chunkAt(3.0), 1000);
-        window->clearButton->click();
+        button(*window, "Clear Image")->click();
     }
     QMenu *menu = rightClick(pos);
     QVERIFY(menu);
@@ -258,14 +261,14 @@ void ShapeOriginWindowTest::recordingIsNotOffered()
 {
     if (!snd::usePulse())
         QSKIP("needs the PulseAudio daemon of tests/sound/with-sound.sh");
-    window->RecordSoundData();
+    window->record();
     QVERIFY(waitForRecords(*window, 2));
-    window->StopRecordData();
+    window->stopRecording();
     QVERIFY(waitUntilIdle(*window));
 
     const RenderList::View records = window->session().picture().view();
     const ShapeRecord &last = *records.get(records.length() - 1);
-    const PicturePainter painter(window->canvas->width(), window->canvas->height());
+    const PicturePainter painter(window->canvas()->width(), window->canvas()->height());
     QMenu *menu = rightClick(painter.XYtoQPoint(last.geometry[0], last.geometry[1]));
     QVERIFY(menu);
     QCOMPARE(actionTexts(menu), QStringList({"What Drew This?"}));
@@ -280,7 +283,7 @@ void ShapeOriginWindowTest::recordingIsNotOffered()
 void ShapeOriginWindowTest::leftDragStillPans()
 {
     renderFile(bursts);
-    PictureCanvas *canvas = window->canvas;
+    PictureCanvas *canvas = window->canvas();
     const double unitsPerPixel = (canvas->screen[1] - canvas->screen[0]) / canvas->width();
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     QMouseEvent move(QEvent::MouseMove, QPoint(340, 290), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -348,7 +351,7 @@ void ShapeOriginWindowTest::playFromHereOnlyWhileNoRunGoes()
     QVERIFY(menu);
     QCOMPARE(actionTexts(menu), QStringList({"What Drew This?"}));
     menu->close();
-    window->stop_act->trigger();
+    action(*window, "&Stop Render")->trigger();
     QVERIFY(waitUntilIdle(*window, 5000));
     QCOMPARE(recordCount(*window), chunks);
 }

@@ -9,6 +9,7 @@
 #include "support/SpoolBytes.h"
 #include "support/VideoProbe.h"
 #include "support/WavFixtures.h"
+#include "support/WindowParts.h"
 #include "support/WindowRuns.h"
 #include "window/VideoExport.h"
 #include "window/VideoSettingsDialog.h"
@@ -22,6 +23,8 @@
 #include <QtTest>
 
 #include <cmath>
+
+using namespace WindowParts;
 
 using namespace WavFixtures;
 
@@ -52,6 +55,20 @@ WavFixture toneFile(double seconds)
         return std::llround(9000 * std::sin(2 * std::acos(-1.0) * 440 * i / 44100.0));
     });
     return fixture;
+}
+
+// Hands the window a recording of a 1.5-second tone, as a recording's end does, and saves it to
+// `path` through Save Recording.
+void saveRecordingAs(Sonoquill &window, const QString &path)
+{
+    window.session().recordingEnded(spoolOf(toneSamples(1.5)), std::make_shared<FrequencyList>());
+    DialogReplies replies([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept();
+        }
+    });
+    window.saveRecording();
 }
 
 QStringList entriesOf(const QString &folder)
@@ -170,24 +187,16 @@ void TestVideoWindow::exports()
     const QString folder = dir.filePath(QStringLiteral("exports-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
     QVERIFY(QDir().mkpath(folder));
     Sonoquill window;
-    window.algorithmNum->setCurrentIndex(7);
-    window.chunkSize->setCurrentIndex(0);
-    DialogReplies replies;
+    algorithmCombo(window)->setCurrentIndex(7);
+    chunkSizeCombo(window)->setCurrentIndex(0);
     if (fromRecording) {
         // Save Recording first: the saved file is what Export Video then uses.
-        window.session().recordingEnded(spoolOf(toneSamples(1.5)), std::make_shared<FrequencyList>());
-        QVERIFY(window.session().recording());
-        replies.answerWith([&](QWidget *modal) {
-            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                dialog->selectFile(QDir(folder).filePath(QStringLiteral("take.wav")));
-                static_cast<QDialog *>(dialog)->accept();
-            }
-        });
-        window.SaveRecording();
-        QCOMPARE(window.savedRecording, QDir(folder).filePath(QStringLiteral("take.wav")));
+        saveRecordingAs(window, QDir(folder).filePath(QStringLiteral("take.wav")));
+        QCOMPARE(window.lastSavedRecording(), QDir(folder).filePath(QStringLiteral("take.wav")));
     } else {
-        window.loadedFilename = toneWav;
+        window.loadFile(toneWav);
     }
+    DialogReplies replies;
 
     ExportDialogs seen;
     replies.answerWith(exportAnswers(seen, QSize(64, 48), 10, folder, filter, typed));
@@ -205,7 +214,7 @@ void TestVideoWindow::exports()
     QCOMPARE(seen.nameFilters, videoFilters);
     // The dialog opens beside the sound file, suggesting its name as MP4, and the export says
     // where the video went.
-    const QString sound = fromRecording ? window.savedRecording : toneWav;
+    const QString sound = fromRecording ? window.lastSavedRecording() : toneWav;
     QCOMPARE(seen.startFolder, QFileInfo(sound).absolutePath());
     QCOMPARE(seen.suggested, QFileInfo(sound).absolutePath() + '/' + QFileInfo(sound).completeBaseName() + ".mp4");
     QCOMPARE(openNotices(window), QStringList{"Export Video|Saved as " + QDir(folder).filePath(written)});
@@ -228,7 +237,7 @@ void TestVideoWindow::exports()
 void TestVideoWindow::refusals_data()
 {
     QTest::addColumn<QString>("loaded"); // the loaded file; BAD a file that is no WAV file
-    QTest::addColumn<QString>("saved");  // the recording saved last
+    QTest::addColumn<QString>("saved");  // where a recording was saved, since removed
     QTest::addColumn<QString>("expectedTitle");
     QTest::addColumn<QString>("expectedText");
 
@@ -254,8 +263,11 @@ void TestVideoWindow::refusals()
         return text.replace(QStringLiteral("BAD"), bad).replace(QStringLiteral("GONE"), gone);
     };
     Sonoquill window;
-    window.loadedFilename = place(loaded);
-    window.savedRecording = place(saved);
+    window.loadFile(place(loaded));
+    if (!saved.isEmpty()) {
+        saveRecordingAs(window, place(saved));
+        QVERIFY(QFile::remove(place(saved)));
+    }
     DialogReplies replies;
     QVERIFY(!exportVideo(window));
     QCOMPARE(replies.dialogs, 0);
@@ -283,7 +295,7 @@ void TestVideoWindow::dialogsCancelled()
     const QString folder = dir.filePath(QStringLiteral("cancelled-%1").arg(expectedFileDialogs));
     QVERIFY(QDir().mkpath(folder));
     Sonoquill window;
-    window.loadedFilename = toneWav;
+    window.loadFile(toneWav);
     ExportDialogs seen;
     DialogReplies replies(exportAnswers(seen, size, 10, folder, videoFilters[0], typed));
     QVERIFY(!exportVideo(window));
@@ -300,7 +312,7 @@ void TestVideoWindow::cancelLeavesNoFile()
     const QString longer = dir.filePath(QStringLiteral("longer.wav"));
     QVERIFY(writeWav(longer, toneFile(20)));
     Sonoquill window;
-    window.loadedFilename = longer;
+    window.loadFile(longer);
     ExportDialogs seen;
     DialogReplies replies(exportAnswers(seen, QSize(640, 480), 30, folder, videoFilters[0], QStringLiteral("clip")));
     const std::optional<VideoWriter::Outcome> outcome = exportVideo(window, true);
@@ -315,7 +327,7 @@ void TestVideoWindow::unwritableTarget()
     const QString folder = dir.filePath(QStringLiteral("unwritable"));
     QVERIFY(QDir().mkpath(folder));
     Sonoquill window;
-    window.loadedFilename = toneWav;
+    window.loadFile(toneWav);
     ExportDialogs seen;
     const QString target = QDir(folder).filePath(QStringLiteral("missing/clip.mp4"));
     DialogReplies replies(exportAnswers(seen, QSize(64, 48), 10, folder, videoFilters[0], target));

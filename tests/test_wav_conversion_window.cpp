@@ -9,6 +9,7 @@
 #include "support/FfmpegTool.h"
 #include "support/JobRuns.h"
 #include "support/WavFixtures.h"
+#include "support/WindowParts.h"
 #include "window/WavConversionCommand.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,8 @@
 
 #include <cmath>
 #include <optional>
+
+using namespace WindowParts;
 
 Q_DECLARE_METATYPE(WavConversion::Outcome)
 
@@ -92,7 +95,7 @@ class TestWavConversionWindow : public QObject {
     // Runs Convert to WAV; the conversion started, if any, is waited for and its outcome returned.
     std::optional<WavConversion::Outcome> convert(Sonoquill &window, bool cancelAtOnce = false)
     {
-        return runJob<WavConversionCommand, WavConversion::Outcome>(window, [&] { window.convertToWav_act->trigger(); },
+        return runJob<WavConversionCommand, WavConversion::Outcome>(window, [&] { action(window, "&Convert to WAV...")->trigger(); },
                                                                     &WavConversionCommand::finished, cancelAtOnce);
     }
 
@@ -143,7 +146,7 @@ void TestWavConversionWindow::placedLastInTheFileMenu()
         if (text.contains(QLatin1Char('&')))
             mnemonics << text.mid(text.indexOf(QLatin1Char('&')) + 1, 1).toLower();
     QCOMPARE(mnemonics.count(QStringLiteral("c")), 1);
-    QVERIFY(!window.findChild<QToolBar *>()->actions().contains(window.convertToWav_act));
+    QVERIFY(!window.findChild<QToolBar *>()->actions().contains(action(window, "&Convert to WAV...")));
 }
 
 void TestWavConversionWindow::convertsAndLoads_data()
@@ -181,8 +184,8 @@ void TestWavConversionWindow::convertsAndLoads()
     const QString written = target.isEmpty() ? suggested : QDir(folder).filePath(target + QStringLiteral(".wav"));
 
     Sonoquill window;
-    window.loadedFiles = QStringList{canonical16};
-    window.loadedFilename = canonical16;
+    window.loadFiles(QStringList{canonical16});
+    window.loadFile(canonical16);
     DialogReplies replies;
     ConversionDialogs seen;
     replies.answerWith(conversionAnswers(seen, encoded, target.isEmpty() ? QString() : QDir(folder).filePath(target)));
@@ -196,9 +199,9 @@ void TestWavConversionWindow::convertsAndLoads()
     QVERIFY(replies.boxes.isEmpty());
 
     // Loaded as a dropped WAV file is: the loaded file and the title, the file list untouched.
-    QCOMPARE(window.loadedFilename, written);
+    QCOMPARE(window.loadedFile(), written);
     QCOMPARE(window.windowTitle(), QStringLiteral("Sonoquill - ") + written);
-    QCOMPARE(window.loadedFiles, QStringList{canonical16});
+    QCOMPARE(window.fileChoices(), QStringList{canonical16});
     QVERIFY(isReadableSoundFile(written));
     const auto wav = wavContents(written);
     QVERIFY(wav);
@@ -234,7 +237,7 @@ void TestWavConversionWindow::noSoundRefused()
     const QString notes = QDir(folder).filePath(QStringLiteral("notes.mp3"));
     QVERIFY(WavFixtures::writeFile(notes, "not a song\n"));
     Sonoquill window;
-    window.loadedFilename = canonical16;
+    window.loadFile(canonical16);
     DialogReplies replies;
     ConversionDialogs seen;
     replies.answerWith(conversionAnswers(seen, notes, QString()));
@@ -244,7 +247,7 @@ void TestWavConversionWindow::noSoundRefused()
     QCOMPARE(replies.boxes[0].text,
              QStringLiteral("The file %1 could not be loaded: it is in no sound format known here.").arg(notes));
     QCOMPARE(replies.boxes[0].icon, QMessageBox::Warning);
-    QCOMPARE(window.loadedFilename, canonical16);
+    QCOMPARE(window.loadedFile(), canonical16);
     QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("notes.mp3")});
 }
 
@@ -257,7 +260,7 @@ void TestWavConversionWindow::openDialogCancelled()
     QVERIFY(!convert(window));
     QCOMPARE(seen.titles, QStringList{QStringLiteral("Convert to WAV")});
     QVERIFY(window.findChildren<WavConversionCommand *>().isEmpty());
-    QVERIFY(window.loadedFilename.isEmpty());
+    QVERIFY(window.loadedFile().isEmpty());
 }
 
 void TestWavConversionWindow::cancelLeavesNoFile()
@@ -276,7 +279,7 @@ void TestWavConversionWindow::cancelLeavesNoFile()
     replies.answerWith(conversionAnswers(seen, longFlac, QString()));
     QCOMPARE(convert(window, true), std::optional<WavConversion::Outcome>(WavConversion::Outcome::Cancelled));
     QVERIFY(replies.boxes.isEmpty());
-    QVERIFY(window.loadedFilename.isEmpty());
+    QVERIFY(window.loadedFile().isEmpty());
     QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("long.flac")});
 }
 

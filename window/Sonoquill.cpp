@@ -4,6 +4,7 @@
 #include "devices/DevicePlayback.h"
 #include "devices/PlaybackRun.h"
 #include "devices/RecordingRun.h"
+#include "sound/RecordingSpool.h"
 #include "sound/SoundFileCheck.h"
 #include "sound/WavWriter.h"
 #include "window/DefaultSuffix.h"
@@ -51,27 +52,26 @@
 Sonoquill::Sonoquill() : QMainWindow(nullptr)
 {
     setAcceptDrops(true);
-    version = QStringLiteral(SONOQUILL_VERSION);
-    program_title = QStringLiteral("Sonoquill");
     if (QStyleFactory::keys().contains(QStringLiteral("Fusion")))
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     clipboard = QApplication::clipboard();
     initializeUI();
     RunControl &runs = core.runs();
-    connect(&runs, &RunControl::repaintRequested, canvas, QOverload<>::of(&QWidget::update));
-    connect(&runs, &RunControl::workerFinished, canvas, QOverload<>::of(&QWidget::update));
+    connect(&runs, &RunControl::repaintRequested, pictureCanvas, QOverload<>::of(&QWidget::update));
+    connect(&runs, &RunControl::workerFinished, pictureCanvas, QOverload<>::of(&QWidget::update));
     connect(&runs, &RunControl::failed, this, &Sonoquill::showRunFailure);
     connect(&runs, &RunControl::workerFinished, timeDisplay, [this] {
         if (!core.running()) // not when a stopped worker ends after the next one started
             timeDisplay->showNothing();
     });
-    connect(canvas, &PictureCanvas::shapeMenuRequested, this, &Sonoquill::showShapeMenu);
-    timer = new QTimer(this);
-    timer->setInterval(1000);
-    connect(timer, &QTimer::timeout, this, &Sonoquill::AnimateRecordButton);
+    connect(pictureCanvas, &PictureCanvas::shapeMenuRequested, this, &Sonoquill::showShapeMenu);
+    recordBlink = new QTimer(this);
+    recordBlink->setObjectName(QStringLiteral("recordBlink"));
+    recordBlink->setInterval(1000);
+    connect(recordBlink, &QTimer::timeout, this, &Sonoquill::blinkRecordIcon);
 }
 
-QString Sonoquill::resource_path(const QString &relativePath) const
+QString Sonoquill::resourcePath(const QString &relativePath) const
 {
     // Installed: the data directory beside the program's bin directory. Build tree: the icons are
     // copied next to the programs. Otherwise the working directory, as when run from the sources.
@@ -85,22 +85,40 @@ QString Sonoquill::resource_path(const QString &relativePath) const
     return QDir::current().absoluteFilePath(relativePath);
 }
 
-void Sonoquill::updateProgramWindowTitle()
+void Sonoquill::updateTitle()
 {
-    QString title = program_title;
-    if (!titleoverridetext.isEmpty())
-        title += QStringLiteral(" - ") + titleoverridetext;
-    else if (!loadedFilename.isEmpty())
-        title += QStringLiteral(" - ") + loadedFilename;
+    QString title = programTitle;
+    if (!titleNote.isEmpty())
+        title += QStringLiteral(" - ") + titleNote;
+    else if (!loadedPath.isEmpty())
+        title += QStringLiteral(" - ") + loadedPath;
     setWindowTitle(title);
+}
+
+void Sonoquill::setTitleNote(const QString &note)
+{
+    titleNote = note;
+    updateTitle();
+}
+
+void Sonoquill::loadFile(const QString &path)
+{
+    loadedPath = path;
+    updateTitle();
+}
+
+void Sonoquill::loadFiles(const QStringList &paths)
+{
+    choicePaths = paths;
+    refillFileChoice();
 }
 
 void Sonoquill::initializeUI()
 {
-    canvas = new PictureCanvas(this, core.picture());
+    pictureCanvas = new PictureCanvas(this, core.picture());
     setMinimumSize(950, 700);
-    updateProgramWindowTitle();
-    setWindowIcon(QIcon(resource_path(QStringLiteral("icons/Logo-Blackv2.png"))));
+    updateTitle();
+    setWindowIcon(QIcon(resourcePath(QStringLiteral("icons/Logo-Blackv2.png"))));
 
     const auto makeButton = [this](const QString &caption, const QString &style) {
         auto *button = new QPushButton(caption, this);
@@ -109,29 +127,33 @@ void Sonoquill::initializeUI()
     };
     clearButton = makeButton(QStringLiteral("Clear Image"), QStringLiteral("Background-color: #d1e7f0"));
     connect(clearButton, &QPushButton::clicked, this, &Sonoquill::clearImage);
-    ColorButton = makeButton(QStringLiteral("Background Color"), QStringLiteral("Background-color: #fac8c9"));
-    connect(ColorButton, &QPushButton::clicked, canvas, &PictureCanvas::SetBackCol);
-    DirectorySelect = makeButton(QStringLiteral("Open Directory"), QStringLiteral("Background-color: #f5f0d0"));
-    connect(DirectorySelect, &QPushButton::clicked, this, &Sonoquill::openDirectory);
+    backgroundButton = makeButton(QStringLiteral("Background Color"), QStringLiteral("Background-color: #fac8c9"));
+    connect(backgroundButton, &QPushButton::clicked, pictureCanvas, &PictureCanvas::SetBackCol);
+    openDirectoryButton = makeButton(QStringLiteral("Open Directory"), QStringLiteral("Background-color: #f5f0d0"));
+    connect(openDirectoryButton, &QPushButton::clicked, this, &Sonoquill::openDirectory);
 
-    algorithmNum = new QComboBox(this);
-    ChosenFile = new PathComboBox(this);
-    ChosenFile->addItems(loadedFiles);
+    // Named, so that tests find them as a user does, by what they are.
+    algorithmChoice = new QComboBox(this);
+    algorithmChoice->setObjectName(QStringLiteral("algorithm"));
+    fileChoice = new PathComboBox(this);
+    fileChoice->setObjectName(QStringLiteral("fileChoice"));
+    fileChoice->addItems(choicePaths);
     for (const AlgorithmInfo &info : algorithmCatalogue())
-        algorithmNum->addItem(QString::fromLatin1(info.name));
+        algorithmChoice->addItem(QString::fromLatin1(info.name));
     // Connected only now, so filling the combos at start-up runs no handler.
-    connect(algorithmNum, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Sonoquill::algorithmSelected);
-    connect(ChosenFile, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Sonoquill::SetFile);
+    connect(algorithmChoice, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Sonoquill::algorithmSelected);
+    connect(fileChoice, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Sonoquill::chooseFile);
 
-    chunkSize = new QComboBox(this);
+    chunkSizeChoice = new QComboBox(this);
+    chunkSizeChoice->setObjectName(QStringLiteral("chunkSize"));
     fillChunkSizes(ChunkSizeList::Long, 16384);
 
     createActions();
     createMenu();
     createToolBar();
     createLeftToolBar();
-    setCentralWidget(canvas);
-    fullScreen = std::make_unique<FullScreenCanvas>(*this, *canvas, *fullScreen_act);
+    setCentralWidget(pictureCanvas);
+    fullScreen = std::make_unique<FullScreenCanvas>(*this, *pictureCanvas, *fullScreenAction);
     show();
 }
 
@@ -139,91 +161,87 @@ void Sonoquill::initializeUI()
 // which every list has.
 void Sonoquill::fillChunkSizes(ChunkSizeList list, int keptSize)
 {
-    ChunkSizesList = chunkSizes(list);
-    chunkSize->clear();
-    for (int size : ChunkSizesList)
-        chunkSize->addItem(QString::number(size));
-    const int kept = chunkSize->findText(QString::number(keptSize));
-    chunkSize->setCurrentIndex(kept >= 0 ? kept : chunkSize->findText(QStringLiteral("16384")));
+    chunkSizeList = chunkSizes(list);
+    chunkSizeChoice->clear();
+    for (int size : chunkSizeList)
+        chunkSizeChoice->addItem(QString::number(size));
+    const int kept = chunkSizeChoice->findText(QString::number(keptSize));
+    chunkSizeChoice->setCurrentIndex(kept >= 0 ? kept : chunkSizeChoice->findText(QStringLiteral("16384")));
 }
 
 int Sonoquill::selectedChunkSize() const
 {
-    const int index = chunkSize->currentIndex();
-    if (index < 0 || index >= static_cast<int>(ChunkSizesList.size()))
-        return ChunkSizesList.front();
-    return ChunkSizesList[static_cast<size_t>(index)];
+    const int index = chunkSizeChoice->currentIndex();
+    if (index < 0 || index >= static_cast<int>(chunkSizeList.size()))
+        return chunkSizeList.front();
+    return chunkSizeList[static_cast<size_t>(index)];
 }
-
-namespace {
-
-// One row of the action table: the window's field, the text, the icon (none when empty), the status
-// tip, the shortcut (none when empty) and the command it triggers.
-struct ActionRow {
-    QAction *Sonoquill::*field;
-    const char *text;
-    const char *icon;
-    const char *tip;
-    const char *shortcut;
-    void (*command)(Sonoquill &window);
-};
-
-// Every menu and toolbar action, in the order they are made.
-const ActionRow actionRows[] = {
-    {&Sonoquill::file_open_act, "&Open Wav File...", "icons/48x48/OpenFile.png", "Open a wav file for rendering.",
-     "Ctrl+O", [](Sonoquill &w) { w.openFile(); }},
-    {&Sonoquill::properties_act, "File &Information...", "icons/48x48/InfoCard.png",
-     "View the wav file information.", "", [](Sonoquill &w) { w.SoundDataProperties(); }},
-    {&Sonoquill::render_act, "&Render", "icons/48x48/Brush-Purple.png", "Render the image.", "",
-     [](Sonoquill &w) { w.renderImage(); }},
-    {&Sonoquill::play_act, "Render and &Play", "icons/48x48/Play.png", "Render the image while playing the wav file.",
-     "", [](Sonoquill &w) { w.PlaySoundData(); }},
-    {&Sonoquill::stop_act, "&Stop Render", "icons/48x48/Stop-Center.png", "Stop the rendering of the image.", "",
-     [](Sonoquill &w) { w.StopSoundData(); }},
-    {&Sonoquill::exit_act, "E&xit", "", "Shut down the application.", "", [](Sonoquill &w) { w.close(); }},
-    {&Sonoquill::record_act, "&Record", "icons/48x48/Record.png", "Record sound and render image.", "",
-     [](Sonoquill &w) { w.RecordSoundData(); }},
-    {&Sonoquill::stoprecord_act, "&Stop Recording", "icons/48x48/Pause.png", "Stop recording.", "",
-     [](Sonoquill &w) { w.StopRecordData(); }},
-    {&Sonoquill::saverecording_act, "&Save Recording", "icons/48x48/Download.png",
-     "Save recorded sound to wav file.", "", [](Sonoquill &w) { w.SaveRecording(); }},
-    {&Sonoquill::copyImage_act, "Copy &Image", "icons/48x48/Copy.png", "Copy the image to the clipboard.", "Ctrl+C",
-     [](Sonoquill &w) { w.copyImageToClipboard(); }},
-    {&Sonoquill::saveImage_act, "Save Image &As...", "icons/48x48/Download-Blue.png", "Save the image.", "",
-     [](Sonoquill &w) { w.saveAsImage(); }},
-    {&Sonoquill::printImage_act, "&Print...", "icons/48x48/Printer.png", "Print the image.", "Ctrl+P",
-     [](Sonoquill &w) { w.printImage(); }},
-    {&Sonoquill::printPreviewImage_act, "Print Pre&view...", "icons/48x48/Printer-View.png",
-     "Print preview the image.", "", [](Sonoquill &w) { w.printPreviewImage(); }},
-    {&Sonoquill::exportPicture_act, "&Export Picture...", "",
-     "Export the picture at any size as PNG, JPEG, BMP, SVG or PDF.", "", [](Sonoquill &w) { w.exportPicture(); }},
-    {&Sonoquill::exportVideo_act, "Export Vi&deo...", "", "Export a video of the picture growing with the sound.",
-     "", [](Sonoquill &w) { w.exportVideo(); }},
-    {&Sonoquill::convertToWav_act, "&Convert to WAV...", "",
-     "Convert a sound file of any format (MP3, AAC, FLAC, Ogg, Opus, ...) to a wav file and load it.", "",
-     [](Sonoquill &w) { w.convertToWav(); }},
-    {&Sonoquill::fullScreen_act, "&Full Screen", "", "Show the picture alone on the whole screen.", "F11",
-     [](Sonoquill &w) { w.fullScreen->toggle(); }},
-    {&Sonoquill::resetCenter_act, "Reset Center", "icons/48x48/Center.png", "Reset the center to the origin.", "",
-     [](Sonoquill &w) { w.canvas->resetCenter(); }},
-    {&Sonoquill::resetZoom_act, "Reset Zoom", "icons/48x48/Zoom.png", "Reset the zoom factor to 1.", "",
-     [](Sonoquill &w) { w.canvas->resetZoom(); }},
-    {&Sonoquill::resetCenterZoom_act, "Reset Center and Zoom", "icons/48x48/ZoomCenter.png",
-     "Reset the center to the origin and zoom factor to 1.", "", [](Sonoquill &w) { w.canvas->resetCenterAndZoom(); }},
-    {&Sonoquill::help_about_act, "&About...", "icons/48x48/Information.png", "Information about the program.", "",
-     [](Sonoquill &w) { w.aboutDialog(); }},
-    {&Sonoquill::website_link, "&Help Webpage", "icons/48x48/Help.png", "Opens Help Page on Sonoquill Website", "",
-     [](Sonoquill &w) { w.openURL(); }},
-};
-
-} // namespace
 
 void Sonoquill::createActions()
 {
+    // One row of the action table: the window's field, the text, the icon (none when empty), the status
+    // tip, the shortcut (none when empty) and the command it triggers.
+    struct ActionRow {
+        QAction *Sonoquill::*field;
+        const char *text;
+        const char *icon;
+        const char *tip;
+        const char *shortcut;
+        void (*command)(Sonoquill &window);
+    };
+
+    // Every menu and toolbar action, in the order they are made.
+    static const ActionRow actionRows[] = {
+        {&Sonoquill::openFileAction, "&Open Wav File...", "icons/48x48/OpenFile.png", "Open a wav file for rendering.",
+         "Ctrl+O", [](Sonoquill &w) { w.openFile(); }},
+        {&Sonoquill::fileInformationAction, "File &Information...", "icons/48x48/InfoCard.png",
+         "View the wav file information.", "", [](Sonoquill &w) { w.showFileInformation(); }},
+        {&Sonoquill::renderAction, "&Render", "icons/48x48/Brush-Purple.png", "Render the image.", "",
+         [](Sonoquill &w) { w.renderImage(); }},
+        {&Sonoquill::playAction, "Render and &Play", "icons/48x48/Play.png", "Render the image while playing the wav file.",
+         "", [](Sonoquill &w) { w.renderAndPlay(); }},
+        {&Sonoquill::stopAction, "&Stop Render", "icons/48x48/Stop-Center.png", "Stop the rendering of the image.", "",
+         [](Sonoquill &w) { w.stopRun(); }},
+        {&Sonoquill::exitAction, "E&xit", "", "Shut down the application.", "", [](Sonoquill &w) { w.close(); }},
+        {&Sonoquill::recordAction, "&Record", "icons/48x48/Record.png", "Record sound and render image.", "",
+         [](Sonoquill &w) { w.record(); }},
+        {&Sonoquill::stopRecordingAction, "&Stop Recording", "icons/48x48/Pause.png", "Stop recording.", "",
+         [](Sonoquill &w) { w.stopRecording(); }},
+        {&Sonoquill::saveRecordingAction, "&Save Recording", "icons/48x48/Download.png",
+         "Save recorded sound to wav file.", "", [](Sonoquill &w) { w.saveRecording(); }},
+        {&Sonoquill::copyImageAction, "Copy &Image", "icons/48x48/Copy.png", "Copy the image to the clipboard.", "Ctrl+C",
+         [](Sonoquill &w) { w.copyImageToClipboard(); }},
+        {&Sonoquill::saveImageAction, "Save Image &As...", "icons/48x48/Download-Blue.png", "Save the image.", "",
+         [](Sonoquill &w) { w.saveAsImage(); }},
+        {&Sonoquill::printAction, "&Print...", "icons/48x48/Printer.png", "Print the image.", "Ctrl+P",
+         [](Sonoquill &w) { w.printImage(); }},
+        {&Sonoquill::printPreviewAction, "Print Pre&view...", "icons/48x48/Printer-View.png",
+         "Print preview the image.", "", [](Sonoquill &w) { w.printPreviewImage(); }},
+        {&Sonoquill::exportPictureAction, "&Export Picture...", "",
+         "Export the picture at any size as PNG, JPEG, BMP, SVG or PDF.", "", [](Sonoquill &w) { w.exportPicture(); }},
+        {&Sonoquill::exportVideoAction, "Export Vi&deo...", "", "Export a video of the picture growing with the sound.",
+         "", [](Sonoquill &w) { w.exportVideo(); }},
+        {&Sonoquill::convertToWavAction, "&Convert to WAV...", "",
+         "Convert a sound file of any format (MP3, AAC, FLAC, Ogg, Opus, ...) to a wav file and load it.", "",
+         [](Sonoquill &w) { w.convertToWav(); }},
+        {&Sonoquill::fullScreenAction, "&Full Screen", "", "Show the picture alone on the whole screen.", "F11",
+         [](Sonoquill &w) { w.fullScreen->toggle(); }},
+        {&Sonoquill::resetCenterAction, "Reset Center", "icons/48x48/Center.png", "Reset the center to the origin.", "",
+         [](Sonoquill &w) { w.pictureCanvas->resetCenter(); }},
+        {&Sonoquill::resetZoomAction, "Reset Zoom", "icons/48x48/Zoom.png", "Reset the zoom factor to 1.", "",
+         [](Sonoquill &w) { w.pictureCanvas->resetZoom(); }},
+        {&Sonoquill::resetCenterZoomAction, "Reset Center and Zoom", "icons/48x48/ZoomCenter.png",
+         "Reset the center to the origin and zoom factor to 1.", "", [](Sonoquill &w) { w.pictureCanvas->resetCenterAndZoom(); }},
+        {&Sonoquill::aboutAction, "&About...", "icons/48x48/Information.png", "Information about the program.", "",
+         [](Sonoquill &w) { w.showAbout(); }},
+        {&Sonoquill::helpPageAction, "&Help Webpage", "icons/48x48/Help.png", "Opens Help Page on Sonoquill Website", "",
+         [](Sonoquill &w) { w.openHelpPage(); }},
+    };
+
     for (const ActionRow &row : actionRows) {
         auto *action = new QAction(QString::fromUtf8(row.text), this);
         if (*row.icon)
-            action->setIcon(QIcon(resource_path(QString::fromUtf8(row.icon))));
+            action->setIcon(QIcon(resourcePath(QString::fromUtf8(row.icon))));
         action->setStatusTip(QString::fromUtf8(row.tip));
         if (*row.shortcut)
             action->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
@@ -238,28 +256,28 @@ void Sonoquill::createMenu()
     bar->setNativeMenuBar(false);
 
     QMenu *fileMenu = bar->addMenu(QStringLiteral("&File"));
-    fileMenu->addActions({file_open_act, properties_act, render_act, play_act, stop_act});
+    fileMenu->addActions({openFileAction, fileInformationAction, renderAction, playAction, stopAction});
     fileMenu->addSeparator();
-    fileMenu->addAction(exit_act);
+    fileMenu->addAction(exitAction);
     fileMenu->addSeparator();
-    fileMenu->addAction(convertToWav_act);
+    fileMenu->addAction(convertToWavAction);
 
     QMenu *recordMenu = bar->addMenu(QStringLiteral("&Record"));
-    recordMenu->addActions({record_act, stoprecord_act, saverecording_act});
+    recordMenu->addActions({recordAction, stopRecordingAction, saveRecordingAction});
     inputChoice = new InputChoice(*recordMenu);
 
     QMenu *imageMenu = bar->addMenu(QStringLiteral("&Image"));
-    imageMenu->addActions({copyImage_act, saveImage_act});
+    imageMenu->addActions({copyImageAction, saveImageAction});
     imageMenu->addSeparator();
-    imageMenu->addActions({printImage_act, printPreviewImage_act});
+    imageMenu->addActions({printAction, printPreviewAction});
     imageMenu->addSeparator();
-    imageMenu->addActions({resetCenter_act, resetZoom_act, resetCenterZoom_act});
+    imageMenu->addActions({resetCenterAction, resetZoomAction, resetCenterZoomAction});
     imageMenu->addSeparator();
-    imageMenu->addActions({exportPicture_act, exportVideo_act});
-    imageMenu->addAction(fullScreen_act);
+    imageMenu->addActions({exportPictureAction, exportVideoAction});
+    imageMenu->addAction(fullScreenAction);
 
     QMenu *helpMenu = bar->addMenu(QStringLiteral("&Help"));
-    helpMenu->addActions({help_about_act, website_link});
+    helpMenu->addActions({aboutAction, helpPageAction});
 }
 
 void Sonoquill::createToolBar()
@@ -270,13 +288,13 @@ void Sonoquill::createToolBar()
     toolbar->setIconSize(QSize(static_cast<int>(std::lround(size.width() * 0.9)),
                                static_cast<int>(std::lround(size.height() * 0.9))));
     addToolBar(toolbar);
-    toolbar->addActions({file_open_act, render_act, play_act, stop_act});
+    toolbar->addActions({openFileAction, renderAction, playAction, stopAction});
     toolbar->addSeparator();
-    toolbar->addActions({record_act, stoprecord_act, saverecording_act});
+    toolbar->addActions({recordAction, stopRecordingAction, saveRecordingAction});
     toolbar->addSeparator();
-    toolbar->addActions({copyImage_act, saveImage_act, printImage_act, printPreviewImage_act});
+    toolbar->addActions({copyImageAction, saveImageAction, printAction, printPreviewAction});
     toolbar->addSeparator();
-    toolbar->addAction(help_about_act);
+    toolbar->addAction(aboutAction);
     toolbar->addSeparator();
     timeDisplay = new RunTimeDisplay(toolbar);
     toolbar->addWidget(timeDisplay);
@@ -295,35 +313,36 @@ void Sonoquill::createLeftToolBar()
     layout->addStretch(0);
     layout->addWidget(clearButton, 0, Qt::AlignRight);
     layout->addWidget(label(QStringLiteral("Algorithm:")), 0, Qt::AlignRight);
-    layout->addWidget(algorithmNum, 0);
+    layout->addWidget(algorithmChoice, 0);
     layout->addWidget(label(QStringLiteral("Chunk Size:")), 0, Qt::AlignRight);
-    layout->addWidget(chunkSize, 0, Qt::AlignLeft);
-    layout->addWidget(DirectorySelect, 0, Qt::AlignRight);
+    layout->addWidget(chunkSizeChoice, 0, Qt::AlignLeft);
+    layout->addWidget(openDirectoryButton, 0, Qt::AlignRight);
     layout->addWidget(label(QStringLiteral("File Choice:")), 0, Qt::AlignRight);
-    layout->addWidget(ChosenFile, 0, Qt::AlignLeft);
-    layout->addWidget(ColorButton, 0, Qt::AlignLeft);
+    layout->addWidget(fileChoice, 0, Qt::AlignLeft);
+    layout->addWidget(backgroundButton, 0, Qt::AlignLeft);
     layout->addStretch(0);
     dock->setWidget(content);
     addDockWidget(Qt::TopDockWidgetArea, dock);
-    setTabChain({clearButton, algorithmNum, chunkSize, DirectorySelect, ChosenFile, ColorButton});
+    setTabChain({clearButton, algorithmChoice, chunkSizeChoice, openDirectoryButton, fileChoice, backgroundButton});
 }
 
 void Sonoquill::clearImage()
 {
     core.clearPicture();
-    canvas->update();
+    pictureCanvas->update();
 }
 
-void Sonoquill::aboutDialog()
+void Sonoquill::showAbout()
 {
-    QMessageBox::about(this, program_title + QStringLiteral("  Version ") + version,
-                       program_title + QStringLiteral(": pictures painted from sound.\n") +
+    const QString version = QStringLiteral(SONOQUILL_VERSION);
+    QMessageBox::about(this, programTitle + QStringLiteral("  Version ") + version,
+                       programTitle + QStringLiteral(": pictures painted from sound.\n") +
                            QStringLiteral("Version ") + version + QStringLiteral("\n") +
                            QStringLiteral("Free software under the GNU General Public License, version 3 or later.\n") +
                            QStringLiteral("Built with Qt, PortAudio and FFTW."));
 }
 
-void Sonoquill::openURL()
+void Sonoquill::openHelpPage()
 {
     QDesktopServices::openUrl(QUrl(QStringLiteral("https://" SONOQUILL_HELP_HOST "/sonoquill/Help.html")));
 }
@@ -331,7 +350,7 @@ void Sonoquill::openURL()
 // Selecting an algorithm resets its state and offers the chunk sizes it works with.
 void Sonoquill::algorithmSelected()
 {
-    const int algorithm = algorithmNum->currentIndex() + 1;
+    const int algorithm = algorithmChoice->currentIndex() + 1;
     if (!core.selectAlgorithm(algorithm))
         return;
     fillChunkSizes(algorithmByNumber(algorithm)->chunkSizes, selectedChunkSize());
@@ -352,13 +371,12 @@ void Sonoquill::openFile()
                              QStringLiteral("The file ") + path + QStringLiteral(" could not be loaded."));
         return;
     }
-    loadedFilename = path;
-    updateProgramWindowTitle();
+    loadFile(path);
 }
 
 bool Sonoquill::checkFile()
 {
-    return checkSoundFile(loadedFilename);
+    return checkSoundFile(loadedPath);
 }
 
 bool Sonoquill::checkSoundFile(const QString &path)
@@ -390,7 +408,7 @@ void Sonoquill::startFileRun(bool playmusic)
 {
     if (!checkFile() || core.running())
         return;
-    const RunSettings settings{loadedFilename, algorithmNum->currentIndex() + 1, selectedChunkSize(), std::nullopt};
+    const RunSettings settings{loadedPath, algorithmChoice->currentIndex() + 1, selectedChunkSize(), std::nullopt};
     core.startFileRun(settings, playmusic ? std::make_unique<DevicePlayback>() : nullptr, [&](ChunkSink sink) {
         return timeDisplay->showFileRun(std::move(sink), settings.input, settings.chunkSize);
     });
@@ -398,19 +416,19 @@ void Sonoquill::startFileRun(bool playmusic)
 
 void Sonoquill::showShapeMenu(QPoint pos)
 {
-    auto *menu = new QMenu(canvas);
+    auto *menu = new QMenu(pictureCanvas);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("What Drew This?"), this, [this, pos] { showShapeOrigin(pos); });
-    const std::optional<ShapeRecord> shape = canvas->shapeAt(pos);
+    const std::optional<ShapeRecord> shape = pictureCanvas->shapeAt(pos);
     const std::optional<ShapeOrigin> origin = shape ? core.picture().origin(*shape) : std::nullopt;
     if (origin && !origin->run.path.isEmpty() && QFileInfo(origin->run.path).isFile() && !core.running())
         menu->addAction(QStringLiteral("Play From Here"), this, [this, origin] { playFrom(*origin); });
-    menu->popup(canvas->mapToGlobal(pos));
+    menu->popup(pictureCanvas->mapToGlobal(pos));
 }
 
 void Sonoquill::showShapeOrigin(QPoint pos)
 {
-    const std::optional<ShapeRecord> shape = canvas->shapeAt(pos);
+    const std::optional<ShapeRecord> shape = pictureCanvas->shapeAt(pos);
     const std::optional<ShapeOrigin> origin = shape ? core.picture().origin(*shape) : std::nullopt;
     QString text = QStringLiteral("There is no shape under the pointer.");
     if (shape)
@@ -419,8 +437,8 @@ void Sonoquill::showShapeOrigin(QPoint pos)
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("What Drew This?"), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (shape) {
-        canvas->outlineChunk(shape->stamp);
-        connect(box, &QMessageBox::finished, canvas, &PictureCanvas::clearOutline);
+        pictureCanvas->outlineChunk(shape->stamp);
+        connect(box, &QMessageBox::finished, pictureCanvas, &PictureCanvas::clearOutline);
     }
     box->open();
 }
@@ -438,34 +456,32 @@ void Sonoquill::renderImage()
     startFileRun(false);
 }
 
-void Sonoquill::PlaySoundData()
+void Sonoquill::renderAndPlay()
 {
     startFileRun(true);
 }
 
-void Sonoquill::StopSoundData()
+void Sonoquill::stopRun()
 {
     core.stop();
-    titleoverridetext.clear();
-    updateProgramWindowTitle();
-    StopAnimateRecordButton();
+    setTitleNote(QString());
+    stopBlinkingRecordIcon();
 }
 
 // ---- Recording
 
-void Sonoquill::RecordSoundData()
+void Sonoquill::record()
 {
     if (core.running())
         return;
-    timer->start();
-    titleoverridetext = QStringLiteral("Recording");
-    updateProgramWindowTitle();
+    recordBlink->start();
+    setTitleNote(QStringLiteral("Recording"));
     // A chosen input found gone falls back to the default one; the failure box says why.
     const auto sourceGone = [choice = inputChoice] {
         QMetaObject::invokeMethod(choice, &InputChoice::fallBackToDefault, Qt::QueuedConnection);
     };
     RecordingRun::Parameters parameters{selectedChunkSize(), inputChoice->chosenSource(), sourceGone};
-    const RunSettings settings{QString(), algorithmNum->currentIndex() + 1, parameters.chunkSize, std::nullopt};
+    const RunSettings settings{QString(), algorithmChoice->currentIndex() + 1, parameters.chunkSize, std::nullopt};
     core.startRecording(settings, recordingRunSource(parameters.chunkSize),
                            [&](ChunkSink sink, Session::RecordedHook recorded, auto stopFlag, SoundWorker::Hooks hooks) {
         return std::make_shared<RecordingRun>(parameters, std::move(sink), std::move(stopFlag), std::move(hooks),
@@ -474,25 +490,25 @@ void Sonoquill::RecordSoundData()
     timeDisplay->showRecording();
 }
 
-void Sonoquill::StopRecordData()
+void Sonoquill::stopRecording()
 {
-    StopSoundData();
+    stopRun();
 }
 
-void Sonoquill::AnimateRecordButton()
+void Sonoquill::blinkRecordIcon()
 {
-    record_act->setIcon(QIcon(resource_path(flag ? QStringLiteral("icons/48x48/Record-Stop.png")
-                                                 : QStringLiteral("icons/48x48/Record.png"))));
-    flag = !flag;
+    recordIconLit = !recordIconLit;
+    recordAction->setIcon(QIcon(resourcePath(recordIconLit ? QStringLiteral("icons/48x48/Record-Stop.png")
+                                                           : QStringLiteral("icons/48x48/Record.png"))));
 }
 
-void Sonoquill::StopAnimateRecordButton()
+void Sonoquill::stopBlinkingRecordIcon()
 {
-    timer->stop();
-    record_act->setIcon(QIcon(resource_path(QStringLiteral("icons/48x48/Record.png"))));
+    recordBlink->stop();
+    recordAction->setIcon(QIcon(resourcePath(QStringLiteral("icons/48x48/Record.png"))));
 }
 
-void Sonoquill::SaveRecording()
+void Sonoquill::saveRecording()
 {
     const std::shared_ptr<const RecordingSpool> recording = core.recording();
     if (!recording)
@@ -508,7 +524,7 @@ void Sonoquill::SaveRecording()
     // The dialog leaves a bare name bare when a folder on its path has a dot.
     const QString path = withDefaultSuffix(dialog.selectedFiles().constFirst(), QStringLiteral("wav"));
     const auto pieces = [&recording](const auto &take) { return recording->readPieces(take); };
-    if (!writeWav16(path, RECORDCHANNELS, RECORDRATE, recording->size(), pieces))
+    if (!writeWav16(path, RecordingRun::channels, RecordingRun::rate, recording->size(), pieces))
         QMessageBox::warning(this, QStringLiteral("File Not Saved"),
                              QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
     else
@@ -517,13 +533,13 @@ void Sonoquill::SaveRecording()
 
 // ---- Folders, files and image output
 
-void Sonoquill::refillChosenFile()
+void Sonoquill::refillFileChoice()
 {
     // Clearing leaves no current entry and adding the first path makes it current; both signal,
-    // so SetFile ends on the first path whatever entry was current before.
-    ChosenFile->clear();
-    for (const QString &path : loadedFiles)
-        ChosenFile->addItem(path);
+    // so chooseFile ends on the first path whatever entry was current before.
+    fileChoice->clear();
+    for (const QString &path : choicePaths)
+        fileChoice->addItem(path);
 }
 
 void Sonoquill::reportFilesLoaded(bool mp3Seen, bool loaded, const QString &noFilesText)
@@ -537,7 +553,7 @@ void Sonoquill::reportFilesLoaded(bool mp3Seen, bool loaded, const QString &noFi
 
 void Sonoquill::openDirectory()
 {
-    loadedFiles.clear();
+    choicePaths.clear();
     const QString folder =
         QFileDialog::getExistingDirectory(this, QStringLiteral("Select Output Folder"), QDir::currentPath());
     bool mp3Seen = false;
@@ -545,32 +561,29 @@ void Sonoquill::openDirectory()
         const FolderListing::Listing listing = FolderListing::listFolder(folder);
         if (!listing.readable)
             return;
-        loadedFiles = listing.wavFiles;
         mp3Seen = listing.mp3Seen;
-        refillChosenFile();
+        loadFiles(listing.wavFiles);
     }
-    reportFilesLoaded(mp3Seen, !loadedFiles.isEmpty(),
+    reportFilesLoaded(mp3Seen, !choicePaths.isEmpty(),
                       QStringLiteral("Open a Directory that contains .wav files to load them in the program."));
 }
 
-void Sonoquill::SetFile()
+void Sonoquill::chooseFile()
 {
-    if (loadedFiles.isEmpty()) {
-        loadedFilename.clear();
-        updateProgramWindowTitle();
+    if (choicePaths.isEmpty()) {
+        loadFile(QString());
         return;
     }
     // No current entry while the combo is being cleared: the refill's first path follows.
-    const int index = ChosenFile->currentIndex();
-    if (index < 0 || index >= loadedFiles.size())
+    const int index = fileChoice->currentIndex();
+    if (index < 0 || index >= choicePaths.size())
         return;
-    loadedFilename = loadedFiles.at(index);
-    updateProgramWindowTitle();
+    loadFile(choicePaths.at(index));
 }
 
-void Sonoquill::SoundDataProperties()
+void Sonoquill::showFileInformation()
 {
-    const std::optional<QString> report = fileInformationReport(loadedFilename);
+    const std::optional<QString> report = fileInformationReport(loadedPath);
     if (report)
         QMessageBox::information(this, QStringLiteral("File Information"), *report);
 }
@@ -578,26 +591,26 @@ void Sonoquill::SoundDataProperties()
 
 void Sonoquill::copyImageToClipboard()
 {
-    ImageOutput::copyImage(*clipboard, *canvas);
+    ImageOutput::copyImage(*clipboard, *pictureCanvas);
 }
 
 void Sonoquill::saveAsImage()
 {
-    ImageOutput::saveImageAs(*this, *canvas);
+    ImageOutput::saveImageAs(*this, *pictureCanvas);
 }
 
 void Sonoquill::exportPicture()
 {
-    PictureExportCommand::run(this, core, *canvas, loadedFilename, lastSaveFolder, pictureChoices);
+    PictureExportCommand::run(this, core, *pictureCanvas, loadedPath, lastSaveFolder, pictureChoices);
 }
 
 void Sonoquill::exportVideo()
 {
     // With no file loaded, a recording saved in this session takes its place.
-    const QString source = loadedFilename.isEmpty() ? savedRecording : loadedFilename;
+    const QString source = loadedPath.isEmpty() ? savedRecording : loadedPath;
     if (!checkSoundFile(source))
         return;
-    VideoExport::start(this, {{source, algorithmNum->currentIndex() + 1, selectedChunkSize(), std::nullopt}, canvas->currentView()},
+    VideoExport::start(this, {{source, algorithmChoice->currentIndex() + 1, selectedChunkSize(), std::nullopt}, pictureCanvas->currentView()},
                        lastSaveFolder);
 }
 
@@ -606,31 +619,30 @@ void Sonoquill::convertToWav()
 {
     // The music to convert is most likely beside the sound loaded or saved last in this run.
     WavConversionCommand *conversion =
-        WavConversionCommand::start(this, saveDialogStart(loadedFilename, lastSaveFolder, QString()).folder);
+        WavConversionCommand::start(this, saveDialogStart(loadedPath, lastSaveFolder, QString()).folder);
     if (!conversion)
         return;
     connect(conversion, &WavConversionCommand::finished, this, [this](WavConversion::Outcome outcome, const QString &wav) {
         if (outcome != WavConversion::Outcome::Written)
             return;
         lastSaveFolder = folderOf(wav);
-        loadedFilename = wav;
-        updateProgramWindowTitle();
+        loadFile(wav);
     });
 }
 
 void Sonoquill::printImage()
 {
-    ImageOutput::printImage(*this, core.picture(), *canvas);
+    ImageOutput::printImage(*this, core.picture(), *pictureCanvas);
 }
 
 void Sonoquill::printPreviewImage()
 {
-    ImageOutput::printPreviewImage(*this, core.picture(), *canvas);
+    ImageOutput::printPreviewImage(*this, core.picture(), *pictureCanvas);
 }
 
 void Sonoquill::printPreview(QPrinter *printer)
 {
-    ImageOutput::paintPage(*printer, *this, core.picture(), *canvas);
+    ImageOutput::paintPage(*printer, *this, core.picture(), *pictureCanvas);
 }
 
 void Sonoquill::dragEnterEvent(QDragEnterEvent *event)
@@ -651,11 +663,9 @@ void Sonoquill::dropEvent(QDropEvent *event)
     if (plan.aborted)
         return;
     if (!plan.singleFile.isEmpty()) {
-        loadedFilename = plan.singleFile;
-        updateProgramWindowTitle();
+        loadFile(plan.singleFile);
     } else if (!plan.files.isEmpty()) {
-        loadedFiles = plan.files;
-        refillChosenFile();
+        loadFiles(plan.files);
     }
     // The box comes once the drop has returned, so the application we were dragged from is not
     // kept waiting while it is open.

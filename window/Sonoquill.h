@@ -1,18 +1,14 @@
 #pragma once
 
 #include "brush/AlgorithmCatalogue.h"
-#include "devices/RecordingRun.h"
 #include "model/ShapeOrigin.h"
 #include "runs/Session.h"
 #include "window/ExportPictureDialog.h"
 
-#include <QByteArray>
 #include <QMainWindow>
 #include <QStringList>
 
-#include <future>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QAction;
@@ -26,100 +22,52 @@ class InputChoice;
 class PictureCanvas;
 class RunTimeDisplay;
 
-// The main window: owns the picture, the brush, the canvas and the state of the current run, builds
-// every control and keeps the title.
+// The main window: builds every control, keeps the title and routes its commands to the session,
+// which owns the picture, the brush and the runs.
 class Sonoquill : public QMainWindow {
     Q_OBJECT
 public:
     Sonoquill();
     ~Sonoquill() override;
 
-    // The picture, the brush and the runs the window's commands drive.
     Session &session() { return core; }
     const Session &session() const { return core; }
+    // The canvas that shows the picture, in the window or on the full-screen view.
+    PictureCanvas *canvas() const { return pictureCanvas; }
 
-    QString version;
-    QString program_title;
-    // Recordings are signed 16-bit stereo at 44100 Hz, as the recording worker captures them.
-    const int RECORDCHANNELS = RecordingRun::channels;
-    const int RECORDRATE = RecordingRun::rate;
-    QClipboard *clipboard = nullptr;
-    QString loadedFilename;
-    QStringList loadedFiles;
-    QString titleoverridetext;
-    bool flag = true;
-    QTimer *timer = nullptr;
-
-    PictureCanvas *canvas = nullptr;
-    QPushButton *clearButton = nullptr;
-    QPushButton *ColorButton = nullptr;
-    QPushButton *DirectorySelect = nullptr;
-    QComboBox *algorithmNum = nullptr;
-    QComboBox *ChosenFile = nullptr;
-    QComboBox *chunkSize = nullptr;
-    std::vector<int> ChunkSizesList;
-    // At the end of the toolbar: how far a file run has got, how long a recording has gone on.
-    RunTimeDisplay *timeDisplay = nullptr;
-
-    QAction *file_open_act = nullptr;
-    QAction *properties_act = nullptr;
-    QAction *render_act = nullptr;
-    QAction *play_act = nullptr;
-    QAction *stop_act = nullptr;
-    QAction *exit_act = nullptr;
-    QAction *record_act = nullptr;
-    QAction *stoprecord_act = nullptr;
-    QAction *saverecording_act = nullptr;
-    QAction *copyImage_act = nullptr;
-    QAction *saveImage_act = nullptr;
-    QAction *printImage_act = nullptr;
-    QAction *printPreviewImage_act = nullptr;
-    QAction *resetCenter_act = nullptr;
-    QAction *resetZoom_act = nullptr;
-    QAction *resetCenterZoom_act = nullptr;
-    QAction *help_about_act = nullptr;
-    QAction *website_link = nullptr;
-    QAction *exportPicture_act = nullptr;
-    QAction *exportVideo_act = nullptr;
-    QAction *convertToWav_act = nullptr;
-    QAction *fullScreen_act = nullptr;
-    // The input Record takes.
-    InputChoice *inputChoice = nullptr;
-    Session core;
-    // Declared after the session, so the canvas is back in the window before the workers are waited for.
-    std::unique_ptr<FullScreenCanvas> fullScreen;
-
-    QString resource_path(const QString &relativePath) const;
-    void updateProgramWindowTitle();
-    bool checkFile();
-    // The loaded file's check, for any sound file: the same boxes when it is missing or unreadable.
-    bool checkSoundFile(const QString &path);
-    // The recording saved last in this session; Export Video uses it when no file is loaded.
-    QString savedRecording;
-    // The chunk size the chunk-size combo selects.
+    // The sound file the next run reads, shown in the title; empty when none is loaded.
+    const QString &loadedFile() const { return loadedPath; }
+    // Makes `path` the loaded file, as opening or dropping it does once it has been checked.
+    void loadFile(const QString &path);
+    // The files File Choice offers, in order; loading them makes the first one the loaded file.
+    const QStringList &fileChoices() const { return choicePaths; }
+    void loadFiles(const QStringList &paths);
+    // The recording saved last in this run; Export Video takes it when no file is loaded.
+    const QString &lastSavedRecording() const { return savedRecording; }
+    // Shown in the title in place of the loaded file while not empty ("Recording").
+    void setTitleNote(const QString &note);
+    // The chunk size the chunk-size combo selects, in frames.
     int selectedChunkSize() const;
-    // What the exports remember for the rest of this run (nothing is kept between runs): the
-    // folder of the file a save dialog chose last, and the Export Picture dialog's choices.
-    QString lastSaveFolder;
-    ExportPictureChoices pictureChoices;
+    // `relativePath` (an icon) in the installed data folder, beside the program in a build tree,
+    // else in the working folder.
+    QString resourcePath(const QString &relativePath) const;
+    // The loaded file's check: the "File Not Opened" or "File Could Not be Loaded" box when it fails.
+    bool checkFile();
 
 public slots:
     void clearImage();
-    void aboutDialog();
-    void openURL();
+    void showAbout();
+    void openHelpPage();
     void algorithmSelected();
     void openFile();
     void renderImage();
-    void PlaySoundData();
-    void StopSoundData();
-    void RecordSoundData();
-    void StopRecordData();
-    void SaveRecording();
-    void AnimateRecordButton();
-    void StopAnimateRecordButton();
+    void renderAndPlay();
+    void stopRun();
+    void record();
+    void stopRecording();
+    void saveRecording();
     void openDirectory();
-    void SetFile();
-    void SoundDataProperties();
+    void showFileInformation();
     void copyImageToClipboard();
     void saveAsImage();
     void printImage();
@@ -147,10 +95,73 @@ private:
     void createToolBar();
     void createLeftToolBar();
     void fillChunkSizes(ChunkSizeList list, int keptSize);
+    void updateTitle();
+    // The check of `path` for any sound file: the same boxes as checkFile when it is missing or
+    // unreadable.
+    bool checkSoundFile(const QString &path);
     void showRunFailure(const QString &title, const QString &message);
-    void startFileRun(bool playmusic);
-    // Refills the file-choice combo from loadedFiles; its signal loads the first path.
-    void refillChosenFile();
+    void startFileRun(bool playing);
+    // Makes the file File Choice selects the loaded file.
+    void chooseFile();
+    // Refills File Choice from choicePaths; its signal loads the first path.
+    void refillFileChoice();
     // The MP3 box, or the given "No Files Loaded" warning when nothing was loaded.
     void reportFilesLoaded(bool mp3Seen, bool loaded, const QString &noFilesText);
+    // The record icon blinks once a second while a recording runs; a stop shows the plain icon and
+    // keeps the phase, so the next recording goes on alternating.
+    void blinkRecordIcon();
+    void stopBlinkingRecordIcon();
+
+    const QString programTitle = QStringLiteral("Sonoquill");
+    QClipboard *clipboard = nullptr;
+    QString loadedPath;
+    QStringList choicePaths;
+    QString titleNote;
+    QString savedRecording;
+    // What the exports remember for the rest of this run (nothing is kept between runs): the
+    // folder of the file a save dialog chose last, and the Export Picture dialog's choices.
+    QString lastSaveFolder;
+    ExportPictureChoices pictureChoices;
+    bool recordIconLit = false;
+    QTimer *recordBlink = nullptr;
+
+    PictureCanvas *pictureCanvas = nullptr;
+    QPushButton *clearButton = nullptr;
+    QPushButton *backgroundButton = nullptr;
+    QPushButton *openDirectoryButton = nullptr;
+    QComboBox *algorithmChoice = nullptr;
+    QComboBox *fileChoice = nullptr;
+    QComboBox *chunkSizeChoice = nullptr;
+    std::vector<int> chunkSizeList;
+    // At the end of the toolbar: how far a file run has got, how long a recording has gone on.
+    RunTimeDisplay *timeDisplay = nullptr;
+    // The input Record takes.
+    InputChoice *inputChoice = nullptr;
+
+    QAction *openFileAction = nullptr;
+    QAction *fileInformationAction = nullptr;
+    QAction *renderAction = nullptr;
+    QAction *playAction = nullptr;
+    QAction *stopAction = nullptr;
+    QAction *exitAction = nullptr;
+    QAction *recordAction = nullptr;
+    QAction *stopRecordingAction = nullptr;
+    QAction *saveRecordingAction = nullptr;
+    QAction *copyImageAction = nullptr;
+    QAction *saveImageAction = nullptr;
+    QAction *printAction = nullptr;
+    QAction *printPreviewAction = nullptr;
+    QAction *resetCenterAction = nullptr;
+    QAction *resetZoomAction = nullptr;
+    QAction *resetCenterZoomAction = nullptr;
+    QAction *aboutAction = nullptr;
+    QAction *helpPageAction = nullptr;
+    QAction *exportPictureAction = nullptr;
+    QAction *exportVideoAction = nullptr;
+    QAction *convertToWavAction = nullptr;
+    QAction *fullScreenAction = nullptr;
+
+    Session core;
+    // Declared after the session, so the canvas is back in the window before the workers are waited for.
+    std::unique_ptr<FullScreenCanvas> fullScreen;
 };
