@@ -5,6 +5,7 @@
 #include "brush/PaintBrush.h"
 #include "brush/ShapeFactories.h"
 #include "support/DialogReplies.h"
+#include "support/FailureText.h"
 #include "support/ProgramRun.h"
 #include "support/WavFixtures.h"
 #include "support/WindowRuns.h"
@@ -476,9 +477,8 @@ void TestExportWindow::exportWaitsForTheHash()
     if (hash.isEmpty()) {
         QVERIFY(description.isEmpty());
     } else {
-        QString error;
-        const std::optional<Recipe> written = Recipe::fromJson(description.toUtf8(), &error);
-        QVERIFY2(written, qPrintable(error));
+        const Result<Recipe> written = Recipe::fromJson(description.toUtf8());
+        QVERIFY2(written, qPrintable(failureText(written)));
         QCOMPARE(written->sha256, hash);
         QCOMPARE(written->run.seed, recipe.run.seed);
     }
