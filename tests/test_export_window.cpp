@@ -484,16 +484,22 @@ void TestExportWindow::exportWaitsForTheHash()
     }
 }
 
-// A failed export shows "File Not Saved" and leaves the file that was there.
+// A failed export shows "File Not Saved", with the export's reason under it when it has one, and
+// leaves the file that was there.
 void TestExportWindow::failureKeepsOldFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<PictureFormat>("format");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("reason"); // under the box's text; empty when the file was just not writable
 
-    QTest::newRow("PNG over the pixel limit") << "big.png" << PictureFormat::Png << QSize(20000, 20000);
-    QTest::newRow("PDF over a folder") << "folder.pdf" << PictureFormat::Pdf << QSize(300, 200);
-    QTest::newRow("SVG in a missing folder") << "missing/picture.svg" << PictureFormat::Svg << QSize(300, 200);
+    QTest::newRow("PNG over the pixel limit")
+        << "big.png" << PictureFormat::Png << QSize(20000, 20000)
+        << QStringLiteral("A PNG picture of 20000x20000 pixels is larger than the 100 megapixels a raster picture "
+                          "may have; SVG and PDF have no such limit.");
+    QTest::newRow("PDF over a folder") << "folder.pdf" << PictureFormat::Pdf << QSize(300, 200) << QString();
+    QTest::newRow("SVG in a missing folder") << "missing/picture.svg" << PictureFormat::Svg << QSize(300, 200)
+                                             << QString();
 }
 
 void TestExportWindow::failureKeepsOldFile()
@@ -501,6 +507,7 @@ void TestExportWindow::failureKeepsOldFile()
     QFETCH(QString, name);
     QFETCH(PictureFormat, format);
     QFETCH(QSize, size);
+    QFETCH(QString, reason);
 
     const QDir folder(m_dir.filePath(QStringLiteral("fail-") + QString::number(int(format))));
     QVERIFY(QDir().mkpath(folder.path()));
@@ -518,6 +525,8 @@ void TestExportWindow::failureKeepsOldFile()
     QCOMPARE(replies.boxes.size(), 1);
     QCOMPARE(replies.boxes[0].title, QStringLiteral("File Not Saved"));
     QCOMPARE(replies.boxes[0].text, QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
+    QCOMPARE(replies.boxes[0].detail, reason);
+    QCOMPARE(replies.boxes[0].icon, QMessageBox::Warning);
     QCOMPARE(replies.boxes[0].parent.data(), static_cast<QWidget *>(&window));
     if (name == QLatin1String("big.png"))
         QCOMPARE(contentsOf(path), old);
