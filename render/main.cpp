@@ -53,7 +53,7 @@ public:
     {
         if (shown)
             printText(stderr, rendered ? QStringLiteral("\r%1: done          \n").arg(name)
-                                     : QStringLiteral("\r%1\r").arg(QString(name.size() + 16, QLatin1Char(' '))));
+                                       : QStringLiteral("\r%1\r").arg(QString(name.size() + 16, QLatin1Char(' '))));
         shown = false;
     }
 
