@@ -175,7 +175,7 @@ int main(int argc, char *argv[])
     std::vector<double> appearedMs;
     std::thread sampler([&] {
         while (sampling) {
-            const int count = window.rl.view().length();
+            const int count = window.session().picture().view().length();
             const double now = clock.nsecsElapsed() / 1e6;
             while (static_cast<int>(appearedMs.size()) < count)
                 appearedMs.push_back(now);
@@ -189,8 +189,8 @@ int main(int argc, char *argv[])
     recording.exec();
     window.StopRecordData();
     QEventLoop ending;
-    QObject::connect(&window.runs, &RunControl::workerFinished, &ending, &QEventLoop::quit);
-    if (window.runs.retiredCount() > 0)
+    QObject::connect(&window.session().runs(), &RunControl::workerFinished, &ending, &QEventLoop::quit);
+    if (window.session().runs().retiredCount() > 0)
         ending.exec();
     sampling = false;
     sampler.join();
@@ -218,7 +218,7 @@ int main(int argc, char *argv[])
     // The bare baseline: each pass's new records onto an image, and the whole image copied, in
     // the format the canvas paints in. Three rounds over the same passes, each pass's quickest
     // kept, so that a busy machine's preemptions of this tight loop do not count as its cost.
-    const RenderList::View records = window.rl.view();
+    const RenderList::View records = window.session().picture().view();
     const QSize size = canvas.size();
     const QImage::Format format = canvas.picture().format();
     PicturePainter painter(size.width(), size.height(), canvas.zoomfactor, canvas.center);
@@ -249,7 +249,7 @@ int main(int argc, char *argv[])
 
     const double blockMs = 1024 / 44.1;
     std::printf("%.0f s recorded: %zu records, %zu paint passes, %lld bytes spooled\n", seconds, appearedMs.size(),
-                passes.size(), static_cast<long long>(window.fullrecording ? window.fullrecording->size() : -1));
+                passes.size(), static_cast<long long>(window.session().recording() ? window.session().recording()->size() : -1));
     row("shape arrival to on screen, median", percentile(latencies, 50), blockMs, latencyGoalMs);
     row("shape arrival to on screen, p99", percentile(latencies, 99), blockMs, latencyGoalMs);
     row("shape arrival to on screen, longest", percentile(latencies, 100), blockMs, latencyGoalMs);

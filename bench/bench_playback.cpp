@@ -136,18 +136,18 @@ int main(int argc, char *argv[])
 
     // Renders without playback put records on the canvas beforehand, so that a short run reaches
     // the probes' picture size soon.
-    while (window.rl.view().length() < fillRecords) {
+    while (window.session().picture().view().length() < fillRecords) {
         QEventLoop rendered;
-        QObject::connect(&window.runs, &RunControl::workerFinished, &rendered, &QEventLoop::quit);
+        QObject::connect(&window.session().runs(), &RunControl::workerFinished, &rendered, &QEventLoop::quit);
         window.renderImage();
         rendered.exec();
     }
-    const int recordsBefore = window.rl.view().length();
+    const int recordsBefore = window.session().picture().view().length();
 
     QElapsedTimer clock;
     clock.start();
     window.PlaySoundData();
-    const auto run = std::dynamic_pointer_cast<FileRun>(window.runs.current());
+    const auto run = std::dynamic_pointer_cast<FileRun>(window.session().runs().current());
     if (!run) {
         std::fprintf(stderr, "the run did not start\n");
         return 1;
@@ -156,7 +156,7 @@ int main(int argc, char *argv[])
     // first chunk drawn marks the start, which comes after the file's analysis.
     int underflowsAtOneSecond = 0;
     bool streamStarted = false;
-    QObject::connect(&window.runs, &RunControl::repaintRequested, &app, [&] {
+    QObject::connect(&window.session().runs(), &RunControl::repaintRequested, &app, [&] {
         if (!streamStarted)
             QTimer::singleShot(1000, [&] { underflowsAtOneSecond = run->underflows(); });
         streamStarted = true;
@@ -198,7 +198,7 @@ int main(int argc, char *argv[])
     };
     QTimer probeWatch;
     QObject::connect(&probeWatch, &QTimer::timeout, [&] {
-        recordsAtProbe = window.rl.view().length();
+        recordsAtProbe = window.session().picture().view().length();
         if (recordsAtProbe < probeRecords)
             return;
         probeWatch.stop();
@@ -211,14 +211,14 @@ int main(int argc, char *argv[])
         sinceStop.start();
         window.stop_act->trigger();
     });
-    QObject::connect(&window.runs, &RunControl::workerFinished, &app, [&] {
+    QObject::connect(&window.session().runs(), &RunControl::workerFinished, &app, [&] {
         if (sinceStop.isValid())
             stopMs = sinceStop.nsecsElapsed() / 1e6;
         QApplication::quit();
     });
     app.exec();
 
-    const int records = window.rl.view().length();
+    const int records = window.session().picture().view().length();
     std::printf("file: %.0f s stereo 16-bit 44100 Hz, chunk %d, algorithm %d, window %dx%d\n", seconds + 5,
                 window.selectedChunkSize(), algorithm, window.width(), window.height());
     std::printf("Render and Play ran %.2f s and ended by Stop Render; %d records before it, %d at its end\n",
@@ -226,7 +226,7 @@ int main(int argc, char *argv[])
     std::printf("output underflows reported by PortAudio: %d, of which after the stream's first second: %d\n",
                 run->underflows(), run->underflows() - underflowsAtOneSecond);
     std::printf("longest wait of the worker for the picture's lock: %.2f ms\n",
-                window.rl.longestAppendWait().count() / 1e6);
+                window.session().picture().longestAppendWait().count() / 1e6);
     std::printf("probes from %d records on the canvas, %d rounds:\n", recordsAtProbe, rounds);
     report("  wheel notch over the canvas to its first paint of the new view", wheelMs, 150);
     report("  Image menu popup to its first paint", menuMs, 150);

@@ -84,7 +84,7 @@ int main(int argc, char **argv)
         lastTick = now;
     });
     QEventLoop loop;
-    QObject::connect(&window.runs, &RunControl::workerFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&window.session().runs(), &RunControl::workerFinished, &loop, &QEventLoop::quit);
     QTimer::singleShot(1000, [&] {
         renderAt = run.nsecsElapsed();
         QElapsedTimer call;
@@ -96,7 +96,7 @@ int main(int argc, char **argv)
     ticker.start();
     loop.exec();
     const double runSeconds = static_cast<double>(run.nsecsElapsed()) / 1e9;
-    if (!window.runInputHash.valid() || window.runInputHash.get() != qtHash.result().toHex()) {
+    if (!window.session().inputHash().valid() || window.session().inputHash().get() != qtHash.result().toHex()) {
         std::fprintf(stderr, "the run's hash differs from Qt's\n");
         return 1;
     }

@@ -59,7 +59,7 @@ std::shared_ptr<const FrequencyList> listOf(FrequencyList entries)
 // One run of the algorithm selected in the window over `entries`, as a worker does it.
 void run(Sonoquill &w, const FrequencyList &entries, double level = 20)
 {
-    const ChunkSink sink = drawingWith(w.paintbrush, w.algorithmNum->currentIndex() + 1);
+    const ChunkSink sink = drawingWith(w.session().brush(), w.algorithmNum->currentIndex() + 1);
     sink.begin(listOf(entries));
     for (size_t p = 0; p < entries.size(); ++p)
         sink.draw(entries[p], int(p), level);
@@ -75,7 +75,7 @@ bool sameRecords(const std::vector<ShapeRecord> &a, const std::vector<ShapeRecor
 // The brush's Vortex record.
 VortexState vortexOf(const Sonoquill &w)
 {
-    return std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
+    return std::get<VortexState>(w.session().brush().stateSnapshot().RLData);
 }
 
 // A Vortex record as selecting Vortex leaves it.
@@ -122,7 +122,7 @@ void TestAlgorithmSelection::selectingTheCurrentEntryDoesNothing()
     Sonoquill w;
     QSignalSpy chunkChanges(w.chunkSize, QOverload<int>::of(&QComboBox::currentIndexChanged));
     w.algorithmNum->setCurrentIndex(FrequencyDots);
-    QVERIFY(std::holds_alternative<std::monostate>(w.paintbrush.stateSnapshot().RLData));
+    QVERIFY(std::holds_alternative<std::monostate>(w.session().brush().stateSnapshot().RLData));
     QCOMPARE(chunkChanges.count(), 0);
 
     w.algorithmNum->setCurrentIndex(Vortex);
@@ -133,7 +133,7 @@ void TestAlgorithmSelection::selectingTheCurrentEntryDoesNothing()
     chunkChanges.clear();
 
     w.algorithmNum->setCurrentIndex(Vortex);
-    const auto after = std::get<VortexState>(w.paintbrush.stateSnapshot().RLData);
+    const auto after = std::get<VortexState>(w.session().brush().stateSnapshot().RLData);
     QVERIFY(!after.firstCall);
     QCOMPARE(after.turn, drawn.turn);
     QCOMPARE(after.maxFreq, drawn.maxFreq);
@@ -172,15 +172,15 @@ void TestAlgorithmSelection::selectionResets()
     Sonoquill w;
     w.algorithmNum->setCurrentIndex(Vortex);
     run(w, {{440}, {660}, {550}});
-    const int records = recordCount(w.rl);
+    const int records = recordCount(w.session().picture());
     const VortexState drawn = vortexOf(w);
 
     w.algorithmNum->setCurrentIndex(target);
 
-    const BrushState state = w.paintbrush.stateSnapshot();
+    const BrushState state = w.session().brush().stateSnapshot();
     QCOMPARE(int(state.RLData.index()), layout);
-    QCOMPARE(recordCount(w.rl), records); // no reset touches the picture
-    QCOMPARE(w.paintbrush.currentAlgorithm.load(), Vortex + 1); // nor the algorithm of the last run
+    QCOMPARE(recordCount(w.session().picture()), records); // no reset touches the picture
+    QCOMPARE(w.session().brush().currentAlgorithm.load(), Vortex + 1); // nor the algorithm of the last run
     if (!reset) {
         const auto &kept = std::get<VortexState>(state.RLData);
         QVERIFY(!kept.firstCall);
@@ -236,19 +236,19 @@ void TestAlgorithmSelection::strokeAlgorithmsShareOneRecordAndResetIt()
     Sonoquill w;
     w.algorithmNum->setCurrentIndex(Dynamite);
     run(w, {{440.3}, {523.7}, {611.9}});
-    const auto drawn = std::get<StrokeState>(w.paintbrush.stateSnapshot().RLData);
+    const auto drawn = std::get<StrokeState>(w.session().brush().stateSnapshot().RLData);
     QVERIFY(drawn.x != 0 || drawn.y != 0);
     QVERIFY(drawn.stepAngle > 0);
 
     w.algorithmNum->setCurrentIndex(BallOfYarn);
-    const auto fresh = std::get<StrokeState>(w.paintbrush.stateSnapshot().RLData);
+    const auto fresh = std::get<StrokeState>(w.session().brush().stateSnapshot().RLData);
     QCOMPARE(fresh.x, 0.0);
     QCOMPARE(fresh.y, 0.0);
     QCOMPARE(fresh.stepAngle, 0.0);
 
-    const int before = recordCount(w.rl);
+    const int before = recordCount(w.session().picture());
     run(w, {{700.25}});
-    const std::vector<ShapeRecord> records = recordsOf(w.rl);
+    const std::vector<ShapeRecord> records = recordsOf(w.session().picture());
     QCOMPARE(int(records.size()), before + 1);
     const ShapeRecord &first = records.back();
     QCOMPARE(first.kind, int(Line));
@@ -260,25 +260,25 @@ void TestAlgorithmSelection::strokeAlgorithmsShareOneRecordAndResetIt()
 void TestAlgorithmSelection::triangleStoresAreEmptiedByTheirResets()
 {
     Sonoquill w;
-    w.paintbrush.seedRandom(7);
+    w.session().brush().seedRandom(7);
     w.algorithmNum->setCurrentIndex(TriangleStacker);
     run(w, {{440}, {660}, {880}, {550}}, 40);
     {
-        const BrushState state = w.paintbrush.stateSnapshot();
+        const BrushState state = w.session().brush().stateSnapshot();
         QVERIFY(!state.TriangleList.empty());
         QVERIFY(!state.LineList.empty());
     }
     w.algorithmNum->setCurrentIndex(ColorfulVoid);
     {
-        const BrushState state = w.paintbrush.stateSnapshot();
+        const BrushState state = w.session().brush().stateSnapshot();
         QVERIFY(std::holds_alternative<VoidState>(state.RLData));
         QVERIFY(state.TriangleList.empty());
         QVERIFY(state.LineList.empty());
     }
     run(w, {{440}, {660}, {880}});
-    QVERIFY(!w.paintbrush.stateSnapshot().TriangleList.empty());
+    QVERIFY(!w.session().brush().stateSnapshot().TriangleList.empty());
     w.algorithmNum->setCurrentIndex(TriangleStacker);
-    const BrushState state = w.paintbrush.stateSnapshot();
+    const BrushState state = w.session().brush().stateSnapshot();
     QVERIFY(std::holds_alternative<StackerState>(state.RLData));
     QVERIFY(state.TriangleList.empty());
     QVERIFY(state.LineList.empty());
@@ -320,7 +320,7 @@ void TestAlgorithmSelection::stateOutlivesRunsAndClearImage()
     const FrequencyList second = chunks(firstChunks, secondChunks);
     // Runs over the entries, each level as the chunk index within its run says.
     const auto runAll = [&](Sonoquill &w, const FrequencyList &entries) {
-        const ChunkSink sink = drawingWith(w.paintbrush, algorithm + 1);
+        const ChunkSink sink = drawingWith(w.session().brush(), algorithm + 1);
         sink.begin(listOf(entries));
         for (size_t p = 0; p < entries.size(); ++p)
             sink.draw(entries[p], int(p), p % 3 ? 0.0 : loud);
@@ -328,13 +328,13 @@ void TestAlgorithmSelection::stateOutlivesRunsAndClearImage()
     const auto drawnBy = [&](const std::vector<const FrequencyList *> &runs, bool clearBetween) {
         Sonoquill w;
         w.algorithmNum->setCurrentIndex(algorithm);
-        w.paintbrush.seedRandom(7);
+        w.session().brush().seedRandom(7);
         for (const FrequencyList *entries : runs) {
             if (clearBetween)
                 w.clearImage();
             runAll(w, *entries);
         }
-        return recordsOf(w.rl);
+        return recordsOf(w.session().picture());
     };
     const std::vector<ShapeRecord> both = drawnBy({&first, &second}, false);
     const std::vector<ShapeRecord> afterClear = drawnBy({&first, &second}, true);
@@ -348,16 +348,16 @@ void TestAlgorithmSelection::stateOutlivesRunsAndClearImage()
     // Selected again (by way of another one, as the combo signals only a change): as if alone.
     Sonoquill w;
     w.algorithmNum->setCurrentIndex(algorithm);
-    w.paintbrush.seedRandom(7);
+    w.session().brush().seedRandom(7);
     runAll(w, first);
     w.algorithmNum->setCurrentIndex(algorithm == Dynamite ? int(Vortex) : int(Dynamite));
     w.algorithmNum->setCurrentIndex(algorithm);
     w.clearImage();
-    w.paintbrush.seedRandom(7);
+    w.session().brush().seedRandom(7);
     runAll(w, second);
-    QVERIFY(sameRecords(recordsOf(w.rl), alone));
+    QVERIFY(sameRecords(recordsOf(w.session().picture()), alone));
     if (algorithm == ColorfulVoid && firstChunks + secondChunks > 100)
-        QVERIFY(std::get<VoidState>(w.paintbrush.stateSnapshot().RLData).replayCounter > 0);
+        QVERIFY(std::get<VoidState>(w.session().brush().stateSnapshot().RLData).replayCounter > 0);
 }
 
 void TestAlgorithmSelection::chunkSizeList_data()
@@ -484,7 +484,7 @@ void TestAlgorithmSelection::frequencyDotHeight()
 
     Sonoquill w;
     run(w, {{100}, entry, {100}, {100}});
-    const std::vector<ShapeRecord> dots = recordsOf(w.rl);
+    const std::vector<ShapeRecord> dots = recordsOf(w.session().picture());
     QCOMPARE(int(dots.size()), 4);
     QCOMPARE(dots[1].geometry[0], -0.5);
     QCOMPARE(dots[1].geometry[1], y);
@@ -497,7 +497,7 @@ void TestAlgorithmSelection::frequencyDotsSecondRunDrawsOnTop()
     const FrequencyList entries{{440, 660}, {0, 0}, {1200}};
     run(w, entries);
     run(w, entries);
-    const std::vector<ShapeRecord> dots = recordsOf(w.rl);
+    const std::vector<ShapeRecord> dots = recordsOf(w.session().picture());
     QCOMPARE(int(dots.size()), 6);
     for (size_t i = 0; i < 3; ++i) {
         QCOMPARE(dots[i + 3].kind, dots[i].kind);

@@ -342,7 +342,7 @@ void TestCanvasNavigation::resets()
 
     w.canvas->zoomfactor = 5;
     w.canvas->center = QPointF(0.3, -0.2);
-    w.rl.add(makePoint(0, 0, Qt::red));
+    w.session().picture().add(makePoint(0, 0, Qt::red));
     PaintCounter paints(w.canvas);
 
     action->trigger();
@@ -350,7 +350,7 @@ void TestCanvasNavigation::resets()
     QCOMPARE(w.canvas->zoomfactor, zoom);
     QCOMPARE(w.canvas->center, center);
     QCOMPARE(paints.count, 1);
-    const RenderList::View records = w.rl.view();
+    const RenderList::View records = w.session().picture().view();
     QCOMPARE(records.length(), 1); // the picture is not touched
 }
 

@@ -66,8 +66,8 @@ void DefaultSuffixTest::bareNamesGetTheDefaultSuffix()
     Sonoquill window;
     window.resize(320, 240);
     const QByteArray frames(4 * 1000, '\x11');
-    window.fullrecording = spoolOf(frames);
-    QVERIFY(window.fullrecording);
+    window.session().recordingEnded(spoolOf(frames), std::make_shared<FrequencyList>());
+    QVERIFY(window.session().recording());
 
     DialogReplies replies([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);

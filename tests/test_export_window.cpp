@@ -323,7 +323,7 @@ void TestExportWindow::fileDialogFollowsLoadedFileAndLastFolder()
 {
     Sonoquill window;
     window.canvas->setFixedSize(200, 100);
-    window.rl.add(makeCircle(0, 0, 0.5, true, QColor(0, 0, 200)));
+    window.session().picture().add(makeCircle(0, 0, 0.5, true, QColor(0, 0, 200)));
     window.loadedFilename = m_short;
     const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkpath(elsewhere));
@@ -355,7 +355,7 @@ void TestExportWindow::commandWritesChosenFile()
 {
     Sonoquill window;
     window.canvas->setFixedSize(300, 200);
-    window.rl.add(makeCircle(0, 0, 0.5, true, QColor(0, 0, 200)));
+    window.session().picture().add(makeCircle(0, 0, 0.5, true, QColor(0, 0, 200)));
     const QString folder = m_dir.filePath(QStringLiteral("command"));
     QVERIFY(QDir().mkpath(folder));
 
@@ -418,12 +418,11 @@ void TestExportWindow::windowRecipeRepaints()
     window.loadedFilename = longChunks ? m_long : m_short;
     window.renderImage();
     // The GUI thread does not hash the file: the hash comes from the worker's read of it.
-    QVERIFY(window.runRecipe);
-    QVERIFY(window.runRecipe->sha256.isEmpty());
-    QVERIFY(window.runInputHash.valid());
+    QVERIFY(window.session().paintedBy());
+    QVERIFY(window.session().inputHash().valid());
     QVERIFY(WindowRuns::waitUntilIdle(window));
     QVERIFY(WindowRuns::recordCount(window) > 0);
-    QCOMPARE(window.runInputHash.get(), sha256sumOf(window.loadedFilename));
+    QCOMPARE(window.session().inputHash().get(), sha256sumOf(window.loadedFilename));
 
     const QDir folder(m_dir.filePath(QStringLiteral("recipe-%1-%2").arg(algorithm).arg(int(format))));
     QVERIFY(QDir().mkpath(folder.path()));
@@ -431,15 +430,16 @@ void TestExportWindow::windowRecipeRepaints()
     PictureView view = window.canvas->currentView();
     view.size = QSize(360, 240);
     view.transparent = transparent;
+    const std::optional<Recipe> runRecipe = Recipe::ofRun(*window.session().paintedBy(), view);
     DialogReplies replies;
-    QVERIFY(PictureExportCommand::exportTo(&window, window.rl, view, format, exported, window.runRecipe,
-                                           window.runInputHash));
+    QVERIFY(PictureExportCommand::exportTo(&window, window.session().picture(), view, format, exported, runRecipe,
+                                           window.session().inputHash()));
     QCOMPARE(replies.answered(), 0);
 
     // The same picture as PNG from the window, to compare with.
     const QString windowPng = folder.filePath(QStringLiteral("window-reference.png"));
-    QVERIFY(PictureExportCommand::exportTo(&window, window.rl, view, PictureFormat::Png, windowPng, window.runRecipe,
-                                           window.runInputHash));
+    QVERIFY(PictureExportCommand::exportTo(&window, window.session().picture(), view, PictureFormat::Png, windowPng, runRecipe,
+                                           window.session().inputHash()));
 
     const QString repainted = folder.filePath(QStringLiteral("repainted.png"));
     const ProgramRun render = runProgram(renderBinary, {"--from-recipe", exported, "-o", repainted, window.loadedFilename});
@@ -462,7 +462,7 @@ void TestExportWindow::exportWaitsForTheHash()
 {
     QFETCH(QByteArray, hash);
     Sonoquill window;
-    window.rl.add(makeLine(-1, 0, 1, 0, QColor(Qt::red)));
+    window.session().picture().add(makeLine(-1, 0, 1, 0, QColor(Qt::red)));
     Recipe recipe;
     recipe.run = RunSettings{QStringLiteral("tune.wav"), 1, 1024, std::uint64_t(7)};
     recipe.algorithmName = QStringLiteral("Frequency Dots");
@@ -472,7 +472,7 @@ void TestExportWindow::exportWaitsForTheHash()
 
     const QString path = m_dir.filePath(QStringLiteral("waited-%1.png").arg(hash.isEmpty()));
     const PictureView view{QSize(120, 80), 1.0, QPointF(0, 0), Qt::white, false};
-    QVERIFY(PictureExportCommand::exportTo(&window, window.rl, view, PictureFormat::Png, path, recipe, pending));
+    QVERIFY(PictureExportCommand::exportTo(&window, window.session().picture(), view, PictureFormat::Png, path, recipe, pending));
     const QString description = QImageReader(path).text(QStringLiteral("Description"));
     if (hash.isEmpty()) {
         QVERIFY(description.isEmpty());
@@ -518,9 +518,9 @@ void TestExportWindow::failureKeepsOldFile()
         QVERIFY(writeFile(path, old));
 
     Sonoquill window;
-    window.rl.add(makeLine(-1, 0, 1, 0, QColor(Qt::red)));
+    window.session().picture().add(makeLine(-1, 0, 1, 0, QColor(Qt::red)));
     DialogReplies replies;
-    QVERIFY(!PictureExportCommand::exportTo(&window, window.rl, PictureView{size, 1.0, QPointF(0, 0), Qt::white, false},
+    QVERIFY(!PictureExportCommand::exportTo(&window, window.session().picture(), PictureView{size, 1.0, QPointF(0, 0), Qt::white, false},
                                             format, path, std::nullopt));
     QCOMPARE(replies.boxes.size(), 1);
     QCOMPARE(replies.boxes[0].title, QStringLiteral("File Not Saved"));

@@ -40,7 +40,7 @@ struct ShownWindow {
     ShownWindow()
     {
         window.setGeometry(geometry);
-        window.rl.add(makeRectangle(-0.5, 0.5, 0.5, -0.5, true, QColor(200, 0, 0)));
+        window.session().picture().add(makeRectangle(-0.5, 0.5, 0.5, -0.5, true, QColor(200, 0, 0)));
         window.canvas->zoomfactor = 3;
         window.canvas->center = QPointF(0.2, -0.1);
     }

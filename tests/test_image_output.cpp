@@ -50,7 +50,7 @@ void paintPicture(RenderList &rl)
 void showPicture(Sonoquill &window, QSize size, bool withShapes = true)
 {
     if (withShapes)
-        paintPicture(window.rl);
+        paintPicture(window.session().picture());
     window.canvas->setFixedSize(size);
     window.canvas->backgroundcolor = Qt::black;
     window.canvas->zoomfactor = 2;

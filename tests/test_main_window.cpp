@@ -302,15 +302,15 @@ void TestMainWindow::startUpState()
     QVERIFY(w.titleoverridetext.isEmpty());
 
     // No selection handler ran: the brush state is as the brush was made.
-    const BrushState state = w.paintbrush.stateSnapshot();
+    const BrushState state = w.session().brush().stateSnapshot();
     QVERIFY(std::holds_alternative<std::monostate>(state.RLData));
     QVERIFY(state.TriangleList.empty());
     QVERIFY(state.LineList.empty());
-    QCOMPARE(w.paintbrush.currentAlgorithm.load(), 1);
-    QCOMPARE(w.rl.view().length(), 0);
-    QVERIFY(!w.freqlist);
-    QVERIFY(!w.fullrecording);
-    QVERIFY(!w.runs.current());
+    QCOMPARE(w.session().brush().currentAlgorithm.load(), 1);
+    QCOMPARE(w.session().picture().view().length(), 0);
+    QVERIFY(!w.session().frequencies());
+    QVERIFY(!w.session().recording());
+    QVERIFY(!w.session().runs().current());
 
     QVERIFY(w.timer);
     QCOMPARE(w.timer->parent(), &w);
@@ -562,7 +562,7 @@ void TestMainWindow::stopCommandsEndTheRecordingTitle()
     QVERIFY(action);
     action->trigger();
     QCOMPARE(w.windowTitle(), QStringLiteral("Sonoquill - /music/song.wav"));
-    QVERIFY(!w.runs.running());
+    QVERIFY(!w.session().runs().running());
 }
 
 void TestMainWindow::exitClosesTheWindow()
@@ -760,8 +760,8 @@ void TestMainWindow::clearImage()
     Sonoquill w;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.algorithmNum->setCurrentIndex(6); // Vortex, which keeps state
-    w.rl.add(makeRectangle(-3, 3, 3, -3, true, Qt::red));
-    w.rl.add(makePoint(0, 0, Qt::blue));
+    w.session().picture().add(makeRectangle(-3, 3, 3, -3, true, Qt::red));
+    w.session().picture().add(makePoint(0, 0, Qt::blue));
     w.canvas->zoomfactor = 3;
     w.canvas->center = QPointF(0.2, 0.1);
     const QColor background(30, 160, 90);
@@ -769,11 +769,11 @@ void TestMainWindow::clearImage()
 
     QTest::mouseClick(w.clearButton, Qt::LeftButton);
 
-    QCOMPARE(w.rl.view().length(), 0);
+    QCOMPARE(w.session().picture().view().length(), 0);
     QCOMPARE(w.canvas->zoomfactor, 3.0);
     QCOMPARE(w.canvas->center, QPointF(0.2, 0.1));
     QCOMPARE(w.canvas->backgroundcolor, background);
-    QVERIFY(std::holds_alternative<VortexState>(w.paintbrush.stateSnapshot().RLData));
+    QVERIFY(std::holds_alternative<VortexState>(w.session().brush().stateSnapshot().RLData));
 
     const QImage image = PictureProbe::renderWidget(*w.canvas);
     const int w_ = image.width(), h = image.height();
@@ -781,8 +781,8 @@ void TestMainWindow::clearImage()
 
     // Clearing an empty picture is harmless, and new records start at position 0.
     w.clearImage();
-    w.rl.add(makePoint(0, 0, Qt::blue));
-    const RenderList::View records = w.rl.view();
+    w.session().picture().add(makePoint(0, 0, Qt::blue));
+    const RenderList::View records = w.session().picture().view();
     QCOMPARE(records.length(), 1);
 }
 

@@ -157,7 +157,7 @@ void OpenFileTest::renderWithoutFileDoesNothingElse()
     window.renderImage();
     window.PlaySoundData();
     QCOMPARE(replies.boxes.size(), 2);
-    QVERIFY(!window.runs.current());
+    QVERIFY(!window.session().runs().current());
     QCOMPARE(WindowRuns::recordCount(window), 0);
 }
 

@@ -111,8 +111,8 @@ void PlaybackWindowTest::renderDrawsEveryChunkAndShowsIt()
     window->renderImage();
     QVERIFY(waitUntilIdle(*window));
     QCOMPARE(recordCount(*window), 86); // floor(88200 / 1024) chunks, one dot each
-    QCOMPARE(window->freqlist->size(), size_t(86));
-    QCOMPARE(window->chunkLevels->size(), size_t(86));
+    QCOMPARE(window->session().frequencies()->size(), size_t(86));
+    QCOMPARE(window->session().levels()->size(), size_t(86));
 
     // The dots of a steady 440 Hz tone sit on one row: y = 440 / 2000 - 0.5 in world units.
     const QImage picture = window->canvas->grab().toImage();
@@ -129,7 +129,7 @@ void PlaybackWindowTest::stopDuringPlaybackDrawsNothingMore()
     QVERIFY(waitForRecords(*window, 5));
     window->StopSoundData();
     const int atStop = recordCount(*window);
-    QVERIFY(!window->runs.current());
+    QVERIFY(!window->session().runs().current());
     QVERIFY(waitUntilIdle(*window));
     // At most the chunk being drawn when the flag was set completes.
     QVERIFY(recordCount(*window) <= atStop + 1);
@@ -151,11 +151,11 @@ void PlaybackWindowTest::startDuringRunDoesNothing()
 {
     window->PlaySoundData();
     QVERIFY(waitForRecords(*window, 2));
-    const auto running = window->runs.current();
+    const auto running = window->session().runs().current();
     window->renderImage();
     window->PlaySoundData();
     window->RecordSoundData();
-    QCOMPARE(window->runs.current(), running);
+    QCOMPARE(window->session().runs().current(), running);
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill - ") + shortTone);
     QVERIFY(waitUntilIdle(*window));
     QCOMPARE(recordCount(*window), 86);
@@ -170,12 +170,12 @@ void PlaybackWindowTest::restartAfterStopCannotReviveOldWorker()
     window->StopSoundData();
     const int atStop = recordCount(*window);
     window->renderImage();
-    const auto second = window->runs.current();
+    const auto second = window->session().runs().current();
     QVERIFY(second);
     QVERIFY(waitUntilIdle(*window));
     const int total = recordCount(*window);
     QVERIFY2(total >= atStop + 86 && total <= atStop + 87, qPrintable(QString::number(total)));
-    QVERIFY(!window->runs.current());
+    QVERIFY(!window->session().runs().current());
 }
 
 void PlaybackWindowTest::stopWithoutWorkerResetsTitleAndIcon()
@@ -217,7 +217,7 @@ void PlaybackWindowTest::timeDisplayFollowsThePlay()
 
     window->PlaySoundData();
     QStringList shown;
-    while (window->runs.running()) {
+    while (window->session().runs().running()) {
         const QString text = window->timeDisplay->text();
         if (shown.isEmpty() || shown.last() != text)
             shown << text;

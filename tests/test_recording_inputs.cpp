@@ -204,8 +204,8 @@ void TestRecordingInputs::recordsTheSoundPlayingOnAnOutput()
     QVERIFY(waitForRecords(*window, 40));
     window->StopRecordData();
     QVERIFY(waitUntilIdle(*window));
-    QVERIFY(window->fullrecording);
-    QVERIFY(window->fullrecording->size() >= 40 * 4 * 1024);
+    QVERIFY(window->session().recording());
+    QVERIFY(window->session().recording()->size() >= 40 * 4 * 1024);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stage.wav"));
@@ -262,12 +262,12 @@ void TestRecordingInputs::goneInputFallsBackToDefault()
     QTRY_VERIFY(window->inputChoice->chosenSource().isEmpty());
     QCOMPARE(checkedLabel(*window), QStringLiteral("Default Input"));
     // What was captured before the input went stays savable.
-    QCOMPARE(bool(window->fullrecording), whileRecording);
+    QCOMPARE(bool(window->session().recording()), whileRecording);
     if (whileRecording)
-        QVERIFY(window->fullrecording->size() >= 5 * 4 * 1024);
+        QVERIFY(window->session().recording()->size() >= 5 * 4 * 1024);
 
     window->StopRecordData();
-    window->rl.clear();
+    window->session().picture().clear();
     window->RecordSoundData();
     QVERIFY(waitForRecords(*window, 3));
     QCOMPARE(replies.answered(), 1);

@@ -86,8 +86,8 @@ bool savesWhole(Sonoquill &window, const QString &path)
     window.SaveRecording();
     QFile saved(path);
     return answer.answered() == 1 && saved.open(QIODevice::ReadOnly) &&
-           saved.size() == 44 + window.fullrecording->size() && saved.seek(44) &&
-           saved.readAll() == spooledBytes(*window.fullrecording);
+           saved.size() == 44 + window.session().recording()->size() && saved.seek(44) &&
+           saved.readAll() == spooledBytes(*window.session().recording());
 }
 
 } // namespace
@@ -157,10 +157,10 @@ void TestRecordingSpool::fullSpoolFolderEndsTheRecordingInOrder()
     QCOMPARE(replies.boxes.constFirst().title, QStringLiteral("Recording Stopped"));
     QVERIFY2(replies.boxes.constFirst().text.contains(QStringLiteral("temporary folder")),
              qPrintable(replies.boxes.constFirst().text));
-    QVERIFY(window.fullrecording);
-    QCOMPARE(window.fullrecording->size(), qint64(16 * blockBytes));
-    QVERIFY(window.freqlist);
-    QCOMPARE(window.freqlist->size(), size_t(16));
+    QVERIFY(window.session().recording());
+    QCOMPARE(window.session().recording()->size(), qint64(16 * blockBytes));
+    QVERIFY(window.session().frequencies());
+    QCOMPARE(window.session().frequencies()->size(), size_t(16));
     QVERIFY(recordCount(window) > 0);
 
     QVERIFY(savesWhole(window, spooling.dir.filePath(QStringLiteral("kept.wav"))));
@@ -184,9 +184,9 @@ void TestRecordingSpool::longRecordingKeepsMemoryFlatAndSavesWhole()
     window.StopRecordData();
     QVERIFY(waitUntilIdle(window));
 
-    QVERIFY(window.fullrecording && window.freqlist);
-    const qint64 spooled = window.fullrecording->size();
-    QCOMPARE(spooled, static_cast<qint64>(window.freqlist->size()) * blockBytes);
+    QVERIFY(window.session().recording() && window.session().frequencies());
+    const qint64 spooled = window.session().recording()->size();
+    QCOMPARE(spooled, static_cast<qint64>(window.session().frequencies()->size()) * blockBytes);
     QVERIFY2(spooled >= 55 * 44100 * 4, qPrintable(QString::number(spooled)));
     const qint64 growth = rssLate - rssEarly;
     // Generous per record (a record and its share of the list's storage take well under this).

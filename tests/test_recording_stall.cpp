@@ -29,13 +29,13 @@ void RecordingStallTest::carriesOnAfterFallingBehind()
     Sonoquill window;
     window.chunkSize->setCurrentIndex(0); // 1024 frames, 23 ms a block
     window.RecordSoundData();
-    const auto run = std::dynamic_pointer_cast<RecordingRun>(window.runs.current());
+    const auto run = std::dynamic_pointer_cast<RecordingRun>(window.session().runs().current());
     QVERIFY(run);
     QVERIFY(waitForRecords(window, 3));
 
     {
         // A stalled worker: its next append waits, and the input runs over meanwhile.
-        const auto guard = window.rl.lock();
+        const auto guard = window.session().picture().lock();
         std::this_thread::sleep_for(std::chrono::seconds(4));
     }
     const int afterStall = recordCount(window);
@@ -45,9 +45,9 @@ void RecordingStallTest::carriesOnAfterFallingBehind()
     window.StopRecordData();
     QVERIFY(waitUntilIdle(window));
     qInfo("input overflows reported: %d", run->overflows());
-    QVERIFY(window.fullrecording);
-    QVERIFY(window.freqlist);
-    QCOMPARE(window.fullrecording->size(), static_cast<qint64>(window.freqlist->size()) * 4 * 1024);
+    QVERIFY(window.session().recording());
+    QVERIFY(window.session().frequencies());
+    QCOMPARE(window.session().recording()->size(), static_cast<qint64>(window.session().frequencies()->size()) * 4 * 1024);
 }
 
 QTEST_MAIN(RecordingStallTest)

@@ -59,7 +59,7 @@ QByteArray readAll(const QString &path)
 QList<double> dotXs(const Sonoquill &window)
 {
     QList<double> xs;
-    const RenderList::View records = window.rl.view();
+    const RenderList::View records = window.session().picture().view();
     for (int i = 0; i < records.length(); ++i)
         xs << records.get(i)->geometry[0];
     return xs;
@@ -136,7 +136,7 @@ void RecordingWindowTest::cleanup()
 void RecordingWindowTest::recordSome(int drawnRecords)
 {
     window->RecordSoundData();
-    QVERIFY(window->runs.current());
+    QVERIFY(window->session().runs().current());
     QVERIFY(waitForRecords(*window, drawnRecords));
     window->StopRecordData();
     QVERIFY(waitUntilIdle(*window));
@@ -145,9 +145,9 @@ void RecordingWindowTest::recordSome(int drawnRecords)
 void RecordingWindowTest::drawsWhatItHearsAndKeepsEveryBlock()
 {
     recordSome(3);
-    QVERIFY(window->fullrecording);
-    QVERIFY(window->freqlist);
-    const FrequencyList &entries = *window->freqlist;
+    QVERIFY(window->session().recording());
+    QVERIFY(window->session().frequencies());
+    const FrequencyList &entries = *window->session().frequencies();
     QVERIFY(entries.size() >= 5);
     const double bin = rate / N;
     for (int p : {0, 1, 4}) {
@@ -158,8 +158,8 @@ void RecordingWindowTest::drawsWhatItHearsAndKeepsEveryBlock()
     QCOMPARE(entries[2], (FreqEntry{0, 0})); // silence
     QCOMPARE(entries[3], (FreqEntry{0, 0})); // above the cap
     // Every block is kept, drawn or not.
-    QCOMPARE(window->fullrecording->size(), static_cast<qint64>(entries.size()) * 4 * N);
-    QVERIFY(spooledBytes(*window->fullrecording).startsWith(knownInput()));
+    QCOMPARE(window->session().recording()->size(), static_cast<qint64>(entries.size()) * 4 * N);
+    QVERIFY(spooledBytes(*window->session().recording()).startsWith(knownInput()));
 
     // Chunks 2 and 3 are not drawn; the next drawn chunk keeps index 4: x = 3/5.
     QList<double> early;
@@ -175,7 +175,7 @@ void RecordingWindowTest::drawsWhatItHearsAndKeepsEveryBlock()
 void RecordingWindowTest::savedRecordingHasCanonicalHeaderAndOpensAgain()
 {
     recordSome(3);
-    const QByteArray recording = spooledBytes(*window->fullrecording);
+    const QByteArray recording = spooledBytes(*window->session().recording());
     const QString path = dir->filePath(QStringLiteral("take"));
     {
         const auto answer = saveAs(path);
@@ -207,7 +207,7 @@ void RecordingWindowTest::savedRecordingHasCanonicalHeaderAndOpensAgain()
     // The saved file loads and renders like any other.
     window->loadedFilename = path + QStringLiteral(".wav");
     QVERIFY(window->checkFile());
-    window->rl.clear();
+    window->session().picture().clear();
     window->renderImage();
     QVERIFY(waitUntilIdle(*window));
     QCOMPARE(recordCount(*window), static_cast<int>(recording.size() / (4 * N)));
@@ -223,9 +223,9 @@ void RecordingWindowTest::saveWithoutRecordingDoesNothing()
 void RecordingWindowTest::saveDuringRecordingSavesThePreviousOne()
 {
     recordSome(1);
-    const QByteArray previous = spooledBytes(*window->fullrecording);
+    const QByteArray previous = spooledBytes(*window->session().recording());
     window->RecordSoundData();
-    QVERIFY(window->runs.current());
+    QVERIFY(window->session().runs().current());
     const QString path = dir->filePath(QStringLiteral("previous.wav"));
     {
         const auto answer = saveAs(path);
@@ -241,8 +241,8 @@ void RecordingWindowTest::stopBeforeFirstBlockGivesEmptyRecording()
     window->RecordSoundData();
     window->StopRecordData();
     QVERIFY(waitUntilIdle(*window));
-    QVERIFY(window->fullrecording);
-    QCOMPARE(window->fullrecording->size(), qint64(0));
+    QVERIFY(window->session().recording());
+    QCOMPARE(window->session().recording()->size(), qint64(0));
     const QString path = dir->filePath(QStringLiteral("empty.wav"));
     const auto answer = saveAs(path);
     window->SaveRecording();
@@ -299,13 +299,13 @@ void RecordingWindowTest::recordDuringFileRunDoesNothing()
     QVERIFY(WavFixtures::writeWav(path, fixture));
     window->loadedFilename = path;
     window->PlaySoundData();
-    const auto fileRun = window->runs.current();
+    const auto fileRun = window->session().runs().current();
     window->RecordSoundData();
-    QCOMPARE(window->runs.current(), fileRun);
+    QCOMPARE(window->session().runs().current(), fileRun);
     QVERIFY(!window->timer->isActive());
     QVERIFY(window->titleoverridetext.isEmpty());
     QVERIFY(waitUntilIdle(*window));
-    QVERIFY(!window->fullrecording);
+    QVERIFY(!window->session().recording());
 }
 
 void RecordingWindowTest::stopRenderEndsRecording()
@@ -313,11 +313,11 @@ void RecordingWindowTest::stopRenderEndsRecording()
     window->RecordSoundData();
     QVERIFY(waitForRecords(*window, 1));
     window->StopSoundData();
-    QVERIFY(!window->runs.current());
+    QVERIFY(!window->session().runs().current());
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill"));
     QVERIFY(waitUntilIdle(*window));
-    QVERIFY(window->fullrecording);
-    QVERIFY(spooledBytes(*window->fullrecording).startsWith(knownInput().left(4 * N)));
+    QVERIFY(window->session().recording());
+    QVERIFY(spooledBytes(*window->session().recording()).startsWith(knownInput().left(4 * N)));
 }
 
 // No input device: the worker ends in order, the window says so once, and keeps working.
@@ -332,13 +332,13 @@ void RecordingWindowTest::missingInputDeviceEndsInOrder()
     QVERIFY(QTest::qWaitFor([&] { return replies.answered() == 1; }, 5000));
     QCOMPARE(replies.boxes.size(), 1);
     QCOMPARE(replies.boxes.constFirst().title, QStringLiteral("Recording Stopped"));
-    QVERIFY(!window->fullrecording);
+    QVERIFY(!window->session().recording());
     // The title and blink stay until a stop command, as for any recording.
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill - Recording"));
     window->StopRecordData();
     QCOMPARE(window->windowTitle(), QStringLiteral("Sonoquill"));
     window->RecordSoundData();
-    QVERIFY(window->runs.current());
+    QVERIFY(window->session().runs().current());
 }
 
 // While recording the toolbar shows how long it has gone on, from "0:00"; a stop empties it. The
@@ -355,7 +355,7 @@ void RecordingWindowTest::timeDisplayCountsTheRecording()
     window->RecordSoundData();
     QCOMPARE(window->timeDisplay->text(), QStringLiteral("0:00"));
     QTRY_COMPARE_WITH_TIMEOUT(window->timeDisplay->text(), QStringLiteral("0:01"), 3000);
-    QVERIFY(window->runs.running());
+    QVERIFY(window->session().runs().running());
     QCOMPARE(window->canvas->geometry(), canvasBefore);
     window->StopRecordData();
     QVERIFY(waitUntilIdle(*window));

@@ -87,13 +87,13 @@ void RunControlTest::aThrowingRunEndsInOrder()
 void RunControlTest::aThrowingRunReachesTheWindowAsAFailureBox()
 {
     Sonoquill window;
-    QVERIFY(window.runs.start(QStringLiteral("Recording Stopped"), scripted(throwOutOfRoom)));
+    QVERIFY(window.session().runs().start(QStringLiteral("Recording Stopped"), scripted(throwOutOfRoom)));
     QVERIFY(WindowRuns::waitUntilIdle(window));
     QString box;
     QVERIFY(QTest::qWaitFor([&] { return !(box = WindowRuns::closeMessageBox()).isEmpty(); }, 10000));
     QCOMPARE(box, QStringLiteral("Recording Stopped|The run stopped: out of room."));
 
-    QVERIFY(window.runs.start(QStringLiteral("Render Stopped"), scripted([](ScriptedWorker &) {})));
+    QVERIFY(window.session().runs().start(QStringLiteral("Render Stopped"), scripted([](ScriptedWorker &) {})));
     QVERIFY(WindowRuns::waitUntilIdle(window));
     QCoreApplication::processEvents();
     QCOMPARE(WindowRuns::closeMessageBox(), QString());

@@ -263,7 +263,7 @@ void ShapeOriginWindowTest::recordingIsNotOffered()
     window->StopRecordData();
     QVERIFY(waitUntilIdle(*window));
 
-    const RenderList::View records = window->rl.view();
+    const RenderList::View records = window->session().picture().view();
     const ShapeRecord &last = *records.get(records.length() - 1);
     const PicturePainter painter(window->canvas->width(), window->canvas->height());
     QMenu *menu = rightClick(painter.XYtoQPoint(last.geometry[0], last.geometry[1]));
@@ -271,7 +271,7 @@ void ShapeOriginWindowTest::recordingIsNotOffered()
     QCOMPARE(actionTexts(menu), QStringList({"What Drew This?"}));
     choose(menu, QStringLiteral("What Drew This?"));
     const QString seen = closeMessageBox();
-    QVERIFY2(seen.contains(QStringLiteral("\nChunk: %1, ").arg(window->rl.stampOf(last).chunk)), qPrintable(seen));
+    QVERIFY2(seen.contains(QStringLiteral("\nChunk: %1, ").arg(window->session().picture().stampOf(last).chunk)), qPrintable(seen));
     QVERIFY2(seen.endsWith(QStringLiteral("chunk size 16384\nSource: Recording")), qPrintable(seen));
 }
 
@@ -342,7 +342,7 @@ void ShapeOriginWindowTest::playFromHereOnlyWhileNoRunGoes()
     QMenu *menu = rightClick(dot);
     QVERIFY(menu);
     choose(menu, QStringLiteral("Play From Here"));
-    QVERIFY(window->runs.running());
+    QVERIFY(window->session().runs().running());
 
     menu = rightClick(dot);
     QVERIFY(menu);

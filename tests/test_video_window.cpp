@@ -175,8 +175,8 @@ void TestVideoWindow::exports()
     DialogReplies replies;
     if (fromRecording) {
         // Save Recording first: the saved file is what Export Video then uses.
-        window.fullrecording = spoolOf(toneSamples(1.5));
-        QVERIFY(window.fullrecording);
+        window.session().recordingEnded(spoolOf(toneSamples(1.5)), std::make_shared<FrequencyList>());
+        QVERIFY(window.session().recording());
         replies.answerWith([&](QWidget *modal) {
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
                 dialog->selectFile(QDir(folder).filePath(QStringLiteral("take.wav")));

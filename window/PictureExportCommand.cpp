@@ -1,6 +1,7 @@
 #include "window/PictureExportCommand.h"
 
 #include "base/ThreadJob.h"
+#include "runs/Session.h"
 #include "window/ExportPictureDialog.h"
 #include "window/FailureBox.h"
 #include "window/PictureCanvas.h"
@@ -71,9 +72,8 @@ ExportOutcome exportWithProgress(QWidget *window, const RenderList &rl, const Pi
 
 } // namespace
 
-void run(QWidget *window, const RenderList &rl, const PictureCanvas &canvas, const std::optional<Recipe> &runRecipe,
-         const QString &loadedPath, QString &lastFolder, ExportPictureChoices &choices,
-         const std::shared_future<QByteArray> &inputHash)
+void run(QWidget *window, const Session &session, const PictureCanvas &canvas, const QString &loadedPath,
+         QString &lastFolder, ExportPictureChoices &choices)
 {
     ExportPictureDialog settings(window, canvas.currentView(),
                                  choices);
@@ -95,7 +95,10 @@ void run(QWidget *window, const RenderList &rl, const PictureCanvas &canvas, con
         return;
     const QString path = files.selectedFiles().constFirst();
     lastFolder = folderOf(path);
-    if (exportTo(window, rl, settings.view(), format.format, path, runRecipe, inputHash))
+    std::optional<Recipe> runRecipe;
+    if (session.paintedBy())
+        runRecipe = Recipe::ofRun(*session.paintedBy(), settings.view());
+    if (exportTo(window, session.picture(), settings.view(), format.format, path, runRecipe, session.inputHash()))
         showSavedNotice(window, QStringLiteral("Export Picture"), path);
 }
 

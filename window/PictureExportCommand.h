@@ -9,6 +9,7 @@
 #include <optional>
 
 class PictureCanvas;
+class Session;
 class QWidget;
 
 // Image > Export Picture, run on the GUI thread over the main window.
@@ -17,13 +18,11 @@ namespace PictureExportCommand {
 // The whole command: the settings dialog (sizes, zoom and centre from the canvas, the other
 // choices as `choices` keeps them), the file dialog (opening as saveDialogStart says for
 // `loadedPath` and `lastFolder`), then exportTo and a notice of where the picture went.
-// `runRecipe` names the run that painted the picture (input, algorithm, chunk size, seed); none
-// when the picture has no file behind it. An accepted dialog updates `choices` and `lastFolder`.
-// `inputHash`, when valid, is the run's SHA-256 of its input, which the run computes as it reads
-// the file (see exportTo).
-void run(QWidget *window, const RenderList &rl, const PictureCanvas &canvas, const std::optional<Recipe> &runRecipe,
-         const QString &loadedPath, QString &lastFolder, ExportPictureChoices &choices,
-         const std::shared_future<QByteArray> &inputHash = {});
+// The recipe written names the session's file run that painted the picture, with its input's hash
+// (see exportTo); none when the picture has no file behind it. An accepted dialog updates
+// `choices` and `lastFolder`.
+void run(QWidget *window, const Session &session, const PictureCanvas &canvas, const QString &loadedPath,
+         QString &lastFolder, ExportPictureChoices &choices);
 
 // Exports to `path` on a thread of its own while a window-modal progress dialog offers Cancel; a
 // quick export ends before the dialog would show. The recipe written is the run's with this view.

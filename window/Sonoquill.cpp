@@ -4,8 +4,6 @@
 #include "devices/DevicePlayback.h"
 #include "devices/PlaybackRun.h"
 #include "devices/RecordingRun.h"
-#include "runs/ChunkDrawing.h"
-#include "runs/FileRun.h"
 #include "sound/SoundFileCheck.h"
 #include "sound/WavWriter.h"
 #include "window/DefaultSuffix.h"
@@ -59,11 +57,12 @@ Sonoquill::Sonoquill() : QMainWindow(nullptr)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     clipboard = QApplication::clipboard();
     initializeUI();
+    RunControl &runs = core.runs();
     connect(&runs, &RunControl::repaintRequested, canvas, QOverload<>::of(&QWidget::update));
     connect(&runs, &RunControl::workerFinished, canvas, QOverload<>::of(&QWidget::update));
     connect(&runs, &RunControl::failed, this, &Sonoquill::showRunFailure);
     connect(&runs, &RunControl::workerFinished, timeDisplay, [this] {
-        if (!runs.running()) // not when a stopped worker ends after the next one started
+        if (!core.running()) // not when a stopped worker ends after the next one started
             timeDisplay->showNothing();
     });
     connect(canvas, &PictureCanvas::shapeMenuRequested, this, &Sonoquill::showShapeMenu);
@@ -98,7 +97,7 @@ void Sonoquill::updateProgramWindowTitle()
 
 void Sonoquill::initializeUI()
 {
-    canvas = new PictureCanvas(this, rl);
+    canvas = new PictureCanvas(this, core.picture());
     setMinimumSize(950, 700);
     updateProgramWindowTitle();
     setWindowIcon(QIcon(resource_path(QStringLiteral("icons/Logo-Blackv2.png"))));
@@ -311,7 +310,7 @@ void Sonoquill::createLeftToolBar()
 
 void Sonoquill::clearImage()
 {
-    rl.clear();
+    core.clearPicture();
     canvas->update();
 }
 
@@ -333,7 +332,7 @@ void Sonoquill::openURL()
 void Sonoquill::algorithmSelected()
 {
     const int algorithm = algorithmNum->currentIndex() + 1;
-    if (!selectAlgorithm(paintbrush, algorithm))
+    if (!core.selectAlgorithm(algorithm))
         return;
     fillChunkSizes(algorithmByNumber(algorithm)->chunkSizes, selectedChunkSize());
 }
@@ -389,28 +388,11 @@ void Sonoquill::showRunFailure(const QString &title, const QString &message)
 
 void Sonoquill::startFileRun(bool playmusic)
 {
-    if (!checkFile() || runs.running())
+    if (!checkFile() || core.running())
         return;
-    RunSettings settings{loadedFilename, algorithmNum->currentIndex() + 1, selectedChunkSize(), std::nullopt};
-    FileRun::Parameters parameters{settings.input, settings.chunkSize,
-                                   playmusic ? std::make_unique<DevicePlayback>() : nullptr};
-    // The seed drawn for the run is kept, so that an exported picture can be painted again. The
-    // input's hash comes from the worker, which reads the file anyway.
-    const PreparedRun prepared = prepareRun(paintbrush, settings, fileRunSource(settings.input, settings.chunkSize));
-    settings.seed = prepared.seed;
-    runRecipe = Recipe::ofRun(settings, PictureView{});
-    auto analysed = [this](std::shared_ptr<const FrequencyList> entries,
-                           std::shared_ptr<const std::vector<double>> levels, const QByteArray &) {
-        QMetaObject::invokeMethod(this, [this, entries, levels] {
-            freqlist = entries;
-            chunkLevels = levels;
-        }, Qt::QueuedConnection);
-    };
-    const ChunkSink sink = timeDisplay->showFileRun(prepared.sink, settings.input, settings.chunkSize);
-    runs.start(QStringLiteral("Render Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
-        auto run = std::make_shared<FileRun>(std::move(parameters), sink, std::move(stopFlag), std::move(hooks), analysed);
-        runInputHash = run->inputHash();
-        return run;
+    const RunSettings settings{loadedFilename, algorithmNum->currentIndex() + 1, selectedChunkSize(), std::nullopt};
+    core.startFileRun(settings, playmusic ? std::make_unique<DevicePlayback>() : nullptr, [&](ChunkSink sink) {
+        return timeDisplay->showFileRun(std::move(sink), settings.input, settings.chunkSize);
     });
 }
 
@@ -420,8 +402,8 @@ void Sonoquill::showShapeMenu(QPoint pos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("What Drew This?"), this, [this, pos] { showShapeOrigin(pos); });
     const std::optional<ShapeRecord> shape = canvas->shapeAt(pos);
-    const std::optional<ShapeOrigin> origin = shape ? rl.origin(*shape) : std::nullopt;
-    if (origin && !origin->run.path.isEmpty() && QFileInfo(origin->run.path).isFile() && !runs.running())
+    const std::optional<ShapeOrigin> origin = shape ? core.picture().origin(*shape) : std::nullopt;
+    if (origin && !origin->run.path.isEmpty() && QFileInfo(origin->run.path).isFile() && !core.running())
         menu->addAction(QStringLiteral("Play From Here"), this, [this, origin] { playFrom(*origin); });
     menu->popup(canvas->mapToGlobal(pos));
 }
@@ -429,7 +411,7 @@ void Sonoquill::showShapeMenu(QPoint pos)
 void Sonoquill::showShapeOrigin(QPoint pos)
 {
     const std::optional<ShapeRecord> shape = canvas->shapeAt(pos);
-    const std::optional<ShapeOrigin> origin = shape ? rl.origin(*shape) : std::nullopt;
+    const std::optional<ShapeOrigin> origin = shape ? core.picture().origin(*shape) : std::nullopt;
     QString text = QStringLiteral("There is no shape under the pointer.");
     if (shape)
         text = origin ? describeOrigin(*shape, *origin) : describeShape(*shape);
@@ -446,7 +428,7 @@ void Sonoquill::showShapeOrigin(QPoint pos)
 void Sonoquill::playFrom(const ShapeOrigin &origin)
 {
     const PlaybackRun::Parameters parameters{origin.run.path, origin.firstFrame(), origin.run.chunkSize};
-    runs.start(QStringLiteral("Playback Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
+    core.startPlayback([&](auto stopFlag, SoundWorker::Hooks hooks) {
         return std::make_shared<PlaybackRun>(parameters, std::move(stopFlag), std::move(hooks));
     });
 }
@@ -463,7 +445,7 @@ void Sonoquill::PlaySoundData()
 
 void Sonoquill::StopSoundData()
 {
-    runs.stop();
+    core.stop();
     titleoverridetext.clear();
     updateProgramWindowTitle();
     StopAnimateRecordButton();
@@ -473,7 +455,7 @@ void Sonoquill::StopSoundData()
 
 void Sonoquill::RecordSoundData()
 {
-    if (runs.running())
+    if (core.running())
         return;
     timer->start();
     titleoverridetext = QStringLiteral("Recording");
@@ -484,18 +466,10 @@ void Sonoquill::RecordSoundData()
     };
     RecordingRun::Parameters parameters{selectedChunkSize(), inputChoice->chosenSource(), sourceGone};
     const RunSettings settings{QString(), algorithmNum->currentIndex() + 1, parameters.chunkSize, std::nullopt};
-    const ChunkSink sink = prepareRun(paintbrush, settings, recordingRunSource(parameters.chunkSize)).sink;
-    runRecipe.reset();
-    runInputHash = {};
-    auto recorded = [this](std::shared_ptr<const RecordingSpool> recording,
-                           std::shared_ptr<const FrequencyList> entries) {
-        QMetaObject::invokeMethod(this, [this, recording, entries] {
-            fullrecording = recording;
-            freqlist = entries;
-        }, Qt::QueuedConnection);
-    };
-    runs.start(QStringLiteral("Recording Stopped"), [&](auto stopFlag, SoundWorker::Hooks hooks) {
-        return std::make_shared<RecordingRun>(parameters, sink, std::move(stopFlag), std::move(hooks), recorded);
+    core.startRecording(settings, recordingRunSource(parameters.chunkSize),
+                           [&](ChunkSink sink, Session::RecordedHook recorded, auto stopFlag, SoundWorker::Hooks hooks) {
+        return std::make_shared<RecordingRun>(parameters, std::move(sink), std::move(stopFlag), std::move(hooks),
+                                              std::move(recorded));
     });
     timeDisplay->showRecording();
 }
@@ -520,7 +494,8 @@ void Sonoquill::StopAnimateRecordButton()
 
 void Sonoquill::SaveRecording()
 {
-    if (!fullrecording)
+    const std::shared_ptr<const RecordingSpool> recording = core.recording();
+    if (!recording)
         return;
     QFileDialog dialog;
     dialog.setFilter(dialog.filter() | QDir::Hidden);
@@ -532,8 +507,8 @@ void Sonoquill::SaveRecording()
         return;
     // The dialog leaves a bare name bare when a folder on its path has a dot.
     const QString path = withDefaultSuffix(dialog.selectedFiles().constFirst(), QStringLiteral("wav"));
-    const auto pieces = [this](const auto &take) { return fullrecording->readPieces(take); };
-    if (!writeWav16(path, RECORDCHANNELS, RECORDRATE, fullrecording->size(), pieces))
+    const auto pieces = [&recording](const auto &take) { return recording->readPieces(take); };
+    if (!writeWav16(path, RECORDCHANNELS, RECORDRATE, recording->size(), pieces))
         QMessageBox::warning(this, QStringLiteral("File Not Saved"),
                              QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
     else
@@ -613,8 +588,7 @@ void Sonoquill::saveAsImage()
 
 void Sonoquill::exportPicture()
 {
-    PictureExportCommand::run(this, rl, *canvas, runRecipe, loadedFilename, lastSaveFolder, pictureChoices,
-                              runInputHash);
+    PictureExportCommand::run(this, core, *canvas, loadedFilename, lastSaveFolder, pictureChoices);
 }
 
 void Sonoquill::exportVideo()
@@ -646,17 +620,17 @@ void Sonoquill::convertToWav()
 
 void Sonoquill::printImage()
 {
-    ImageOutput::printImage(*this, rl, *canvas);
+    ImageOutput::printImage(*this, core.picture(), *canvas);
 }
 
 void Sonoquill::printPreviewImage()
 {
-    ImageOutput::printPreviewImage(*this, rl, *canvas);
+    ImageOutput::printPreviewImage(*this, core.picture(), *canvas);
 }
 
 void Sonoquill::printPreview(QPrinter *printer)
 {
-    ImageOutput::paintPage(*printer, *this, rl, *canvas);
+    ImageOutput::paintPage(*printer, *this, core.picture(), *canvas);
 }
 
 void Sonoquill::dragEnterEvent(QDragEnterEvent *event)

@@ -1,14 +1,9 @@
 #pragma once
 
 #include "brush/AlgorithmCatalogue.h"
-#include "brush/BrushState.h"
-#include "brush/PaintBrush.h"
 #include "devices/RecordingRun.h"
-#include "model/RenderList.h"
 #include "model/ShapeOrigin.h"
-#include "output/Recipe.h"
-#include "runs/RunControl.h"
-#include "sound/RecordingSpool.h"
+#include "runs/Session.h"
 #include "window/ExportPictureDialog.h"
 
 #include <QByteArray>
@@ -39,31 +34,20 @@ public:
     Sonoquill();
     ~Sonoquill() override;
 
+    // The picture, the brush and the runs the window's commands drive.
+    Session &session() { return core; }
+    const Session &session() const { return core; }
+
     QString version;
     QString program_title;
     // Recordings are signed 16-bit stereo at 44100 Hz, as the recording worker captures them.
     const int RECORDCHANNELS = RecordingRun::channels;
     const int RECORDRATE = RecordingRun::rate;
-    // The last finished recording's blocks, on disk; empty until a recording ends.
-    std::shared_ptr<const RecordingSpool> fullrecording;
-    std::shared_ptr<const FrequencyList> freqlist;
-    std::shared_ptr<const std::vector<double>> chunkLevels;
     QClipboard *clipboard = nullptr;
-    RenderList rl;
-    PaintBrush paintbrush{rl};
     QString loadedFilename;
     QStringList loadedFiles;
     QString titleoverridetext;
-    // The workers: the current one, its stop flag and the stopped ones still ending. Declared after
-    // the brush and the render list, so it waits for every worker before they go.
-    RunControl runs;
     bool flag = true;
-    // The file run that painted the picture, for the recipes of exported pictures: its input,
-    // algorithm, chunk size and the seed drawn for it. Empty before a file run and after a recording.
-    std::optional<Recipe> runRecipe;
-    // That run's SHA-256 of its input, which its worker computes as it reads the file; exports wait
-    // for it. Not valid before a file run and after a recording.
-    std::shared_future<QByteArray> runInputHash;
     QTimer *timer = nullptr;
 
     PictureCanvas *canvas = nullptr;
@@ -101,7 +85,8 @@ public:
     QAction *fullScreen_act = nullptr;
     // The input Record takes.
     InputChoice *inputChoice = nullptr;
-    // Declared after `runs`, so the canvas is back in the window before the workers are waited for.
+    Session core;
+    // Declared after the session, so the canvas is back in the window before the workers are waited for.
     std::unique_ptr<FullScreenCanvas> fullScreen;
 
     QString resource_path(const QString &relativePath) const;

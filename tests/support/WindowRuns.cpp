@@ -8,12 +8,12 @@ namespace WindowRuns {
 
 bool waitUntilIdle(Sonoquill &window, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return !window.runs.current() && window.runs.retiredCount() == 0; }, timeoutMs);
+    return QTest::qWaitFor([&] { return !window.session().runs().current() && window.session().runs().retiredCount() == 0; }, timeoutMs);
 }
 
 int recordCount(const Sonoquill &window)
 {
-    return window.rl.view().length();
+    return window.session().picture().view().length();
 }
 
 bool waitForRecords(const Sonoquill &window, int count, int timeoutMs)
