@@ -107,8 +107,8 @@ bool encodeStill(const QImage &still, const QString &wav, const QString &out)
     if (!reader.open(wav) || !file.open(QIODevice::WriteOnly))
         return false;
     VideoEncoder encoder;
-    if (encoder.open(file, VideoEncoder::Container::Mp4, {size, fps, 23, {}},
-                     {reader.channels(), reader.sampleWidth(), reader.sampleRate()}))
+    if (!encoder.open(file, VideoEncoder::Container::Mp4, {size, fps, 23, {}},
+                      {reader.channels(), reader.sampleWidth(), reader.sampleRate()}))
         return false;
     const qint64 frames = VideoWriter::frameCount(reader.frameCount(), rate, fps);
     qint64 fed = 0;

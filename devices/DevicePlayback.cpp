@@ -1,13 +1,13 @@
 #include "devices/DevicePlayback.h"
 
-std::optional<QString> DevicePlayback::open(const QString &filePath, int chunkSize)
+Result<void> DevicePlayback::open(const QString &filePath, int chunkSize)
 {
     path = filePath;
     frames = chunkSize;
-    if (const std::optional<QString> failure = device.open(path))
-        return failure;
+    if (Result<void> opened = device.open(path); !opened)
+        return opened;
     block = device.reader.readFrames(frames);
-    return std::nullopt;
+    return {};
 }
 
 bool DevicePlayback::play(bool lastChunk, const std::atomic<bool> &closing, QString &failure)

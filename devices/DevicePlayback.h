@@ -5,13 +5,12 @@
 
 #include <QByteArray>
 
-#include <optional>
 
 // A file run's playback on the default output device, in the file's own sample format (WAV files
 // only).
 class DevicePlayback : public FilePlayback {
 public:
-    std::optional<QString> open(const QString &path, int chunkSize) override;
+    Result<void> open(const QString &path, int chunkSize) override;
     bool play(bool lastChunk, const std::atomic<bool> &closing, QString &failure) override;
     void finish(bool abort) override;
     int underflows() const override { return device.output.underflows(); }

@@ -11,8 +11,8 @@ PlaybackRun::PlaybackRun(Parameters parameters, std::shared_ptr<std::atomic<bool
 void PlaybackRun::run()
 {
     WavDeviceOutput playback;
-    if (const std::optional<QString> failure = playback.open(params.path)) {
-        fail(*failure);
+    if (const Result<void> opened = playback.open(params.path); !opened) {
+        fail(opened.failure().reason);
         return;
     }
     if (!playback.reader.seekFrame(params.firstFrame)) {

@@ -2,14 +2,14 @@
 
 #include "sound/FilePlayback.h"
 
-std::optional<QString> WavDeviceOutput::open(const QString &path)
+Result<void> WavDeviceOutput::open(const QString &path)
 {
     if (!reader.open(path))
-        return cannotLoadMessage(path);
+        return Failure{cannotLoadMessage(path)};
     session.emplace();
     if (!session->ok())
-        return cannotPlayMessage(path, QStringLiteral("no sound system"));
+        return Failure{cannotPlayMessage(path, QStringLiteral("no sound system"))};
     if (!output.openOutput(reader.channels(), reader.sampleWidth(), reader.sampleRate()))
-        return cannotPlayMessage(path, output.errorText());
-    return std::nullopt;
+        return Failure{cannotPlayMessage(path, output.errorText())};
+    return {};
 }

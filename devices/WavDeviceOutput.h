@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/BlockingAudioStream.h"
+#include "base/Outcome.h"
 #include "devices/PortAudioSession.h"
 #include "sound/WavFrameReader.h"
 
@@ -16,7 +17,7 @@ struct WavDeviceOutput {
     std::optional<PortAudioSession> session;
     BlockingAudioStream output;
 
-    // Opens the file, PortAudio and the stream; on failure the one-line reason a user sees
-    // (cannotLoadMessage, cannotPlayMessage).
-    std::optional<QString> open(const QString &path);
+    // Opens the file, PortAudio and the stream; on failure a Failure with the one-line reason a
+    // user sees (cannotLoadMessage, cannotPlayMessage).
+    Result<void> open(const QString &path);
 };

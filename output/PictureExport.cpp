@@ -50,13 +50,13 @@ PassResult paintPass(PictureSurface &surface, const PicturePainter &painter, con
 ExportOutcome outcomeOf(PassResult pass)
 {
     if (pass == PassResult::Cancelled)
-        return {ExportOutcome::Cancelled, QString()};
-    return {ExportOutcome::Failed, QStringLiteral("The picture was cleared while it was exported.")};
+        return {ExportOutcome::Cancelled, std::nullopt};
+    return {ExportOutcome::Failed, Failure{QStringLiteral("The picture was cleared while it was exported.")}};
 }
 
 ExportOutcome written(bool ok)
 {
-    return {ok ? ExportOutcome::Written : ExportOutcome::Failed, QString()};
+    return {ok ? ExportOutcome::Written : ExportOutcome::Failed, std::nullopt};
 }
 
 ExportOutcome exportRaster(const RenderList &rl, const PictureView &view, const PictureFormatInfo &format,
@@ -66,9 +66,9 @@ ExportOutcome exportRaster(const RenderList &rl, const PictureView &view, const 
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {ExportOutcome::Failed,
-                QStringLiteral("There is not enough memory for a picture of %1x%2 pixels.")
-                    .arg(size.width())
-                    .arg(size.height())};
+                Failure{QStringLiteral("There is not enough memory for a picture of %1x%2 pixels.")
+                            .arg(size.width())
+                            .arg(size.height())}};
     image.fill(Qt::transparent);
     {
         QPainter qp(&image);
@@ -144,10 +144,10 @@ ExportOutcome exportPdf(const RenderList &rl, const PictureView &view, const QSt
     const int records = rl.view().length();
     if (records > maxPdfRecords)
         return {ExportOutcome::Failed,
-                QStringLiteral("A PDF picture of %1 shapes has more than the %2 shapes a PDF may hold; SVG has no "
-                               "such limit.")
-                    .arg(records)
-                    .arg(maxPdfRecords)};
+                Failure{QStringLiteral("A PDF picture of %1 shapes has more than the %2 shapes a PDF may hold; SVG "
+                                       "has no such limit.")
+                            .arg(records)
+                            .arg(maxPdfRecords)}};
     PassResult pass = PassResult::Painted;
     const bool ok = writeSafely(path, [&](QIODevice &device) {
         QPdfWriter pdf(&device);
@@ -202,36 +202,36 @@ const PictureFormatInfo &pictureFormatInfo(PictureFormat format)
     return *std::find_if(formats.begin(), formats.end(), [format](const auto &info) { return info.format == format; });
 }
 
-std::optional<QString> pictureSizeRefusal(QSize size, PictureFormat format)
+Result<void> checkPictureSize(QSize size, PictureFormat format)
 {
     const PictureFormatInfo &info = pictureFormatInfo(format);
     if (size.width() < 1 || size.height() < 1 || size.width() > maxPictureSide || size.height() > maxPictureSide)
-        return QStringLiteral("A picture's sides are 1 to %1 pixels.").arg(maxPictureSide);
+        return Failure{QStringLiteral("A picture's sides are 1 to %1 pixels.").arg(maxPictureSide)};
     if (size.width() > info.maxSide || size.height() > info.maxSide)
-        return QStringLiteral("A %1 picture's sides are at most %2 pixels; %3x%4 is larger.")
-            .arg(QLatin1String(info.name))
-            .arg(info.maxSide)
-            .arg(size.width())
-            .arg(size.height());
+        return Failure{QStringLiteral("A %1 picture's sides are at most %2 pixels; %3x%4 is larger.")
+                           .arg(QLatin1String(info.name))
+                           .arg(info.maxSide)
+                           .arg(size.width())
+                           .arg(size.height())};
     if (!info.vector && static_cast<qint64>(size.width()) * size.height() > maxRasterPixels)
-        return QStringLiteral("A %1 picture of %2x%3 pixels is larger than the %4 megapixels a raster picture "
-                              "may have; SVG and PDF have no such limit.")
-            .arg(QLatin1String(info.name))
-            .arg(size.width())
-            .arg(size.height())
-            .arg(maxRasterPixels / 1000000);
-    return std::nullopt;
+        return Failure{QStringLiteral("A %1 picture of %2x%3 pixels is larger than the %4 megapixels a raster picture "
+                                      "may have; SVG and PDF have no such limit.")
+                           .arg(QLatin1String(info.name))
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(maxRasterPixels / 1000000)};
+    return {};
 }
 
 ExportOutcome exportPicture(const RenderList &rl, const PictureView &view, PictureFormat format, const QString &path,
                             const std::optional<Recipe> &recipe, const ExportProgress &progress)
 {
     const PictureFormatInfo &info = pictureFormatInfo(format);
-    if (const std::optional<QString> refusal = pictureSizeRefusal(view.size, format))
-        return {ExportOutcome::Failed, *refusal};
+    if (const Result<void> fits = checkPictureSize(view.size, format); !fits)
+        return {ExportOutcome::Failed, fits.failure()};
     if (view.transparent && !info.transparency)
         return {ExportOutcome::Failed,
-                QStringLiteral("%1 pictures cannot have a transparent background.").arg(QLatin1String(info.name))};
+                Failure{QStringLiteral("%1 pictures cannot have a transparent background.").arg(QLatin1String(info.name))}};
     try {
         switch (format) {
         case PictureFormat::Svg: return exportSvg(rl, view, path, recipe, progress);
@@ -240,6 +240,6 @@ ExportOutcome exportPicture(const RenderList &rl, const PictureView &view, Pictu
         }
     } catch (const std::bad_alloc &) {
         // The safe writer has removed its temporary file; the old file stands.
-        return {ExportOutcome::Failed, QStringLiteral("There was not enough memory to export the picture.")};
+        return {ExportOutcome::Failed, Failure{QStringLiteral("There was not enough memory to export the picture.")}};
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Outcome.h"
 #include "model/PictureView.h"
 #include "model/RenderList.h"
 #include "output/Recipe.h"
@@ -49,18 +50,18 @@ constexpr int maxPdfRecords = 1'000'000;
 struct ExportOutcome {
     enum Status { Written, Cancelled, Failed };
     Status status = Failed;
-    // Failed: why, in one sentence, when it is more than the file not being writable; else empty.
-    QString reason;
+    // Failed: why, in one sentence, when it is more than the file not being writable; else none.
+    std::optional<Failure> failure;
 };
 
 // Called on the exporting thread after each batch of records: the records drawn so far and how
 // many the picture has. Returning false cancels the export.
 using ExportProgress = std::function<bool(int drawn, int total)>;
 
-// Why a picture of this size cannot be made in this format (a side out of 1 to the format's
-// maxSide, a raster picture above maxRasterPixels), in one sentence; none when it can. Checked
-// by exportPicture before anything is painted, and by callers that want to know sooner.
-std::optional<QString> pictureSizeRefusal(QSize size, PictureFormat format);
+// Whether a picture of this size can be made in this format: a Failure saying why in one sentence
+// when a side is out of 1 to the format's maxSide or a raster picture is above maxRasterPixels.
+// Checked by exportPicture before anything is painted, and by callers that want to know sooner.
+Result<void> checkPictureSize(QSize size, PictureFormat format);
 
 // Paints the render list afresh at the view's size in the given format and writes it to `path`
 // through the safe writer, so a failed or cancelled export leaves whatever was there. The pass

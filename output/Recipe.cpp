@@ -38,31 +38,28 @@ bool isWhole(const QJsonValue &value, double low, double high)
 // opening <svg> tag.
 constexpr qint64 svgHeadBytes = 1024 * 1024;
 
-std::optional<Recipe> readJsonFile(QFile &file, QString *error)
+Result<Recipe> readJsonFile(QFile &file)
 {
-    if (file.size() > maxRecipeBytes) {
-        *error = QStringLiteral("it is too large for a recipe");
-        return std::nullopt;
-    }
-    return Recipe::fromJson(file.readAll(), error);
+    if (file.size() > maxRecipeBytes)
+        return Failure{QStringLiteral("it is too large for a recipe")};
+    return Recipe::fromJson(file.readAll());
 }
 
 // Found by pattern rather than by parsing the document, so the time taken grows with the head's
 // length alone, whatever the elements and attributes around it.
-std::optional<Recipe> readSvg(QFile &file, QString *error)
+Result<Recipe> readSvg(QFile &file)
 {
     const QByteArray head = file.read(svgHeadBytes);
     static const QRegularExpression element(
         QStringLiteral("<metadata\\s+id\\s*=\\s*([\"'])%1\\1\\s*>([^<]*)</metadata>").arg(metadataId));
     const QRegularExpressionMatch match = element.match(QString::fromUtf8(head));
-    if (!match.hasMatch() || match.capturedLength(2) > maxRecipeBytes) {
-        *error = head.contains("<svg") ? QStringLiteral("it carries no recipe") : QStringLiteral("it is not a readable SVG file");
-        return std::nullopt;
-    }
+    if (!match.hasMatch() || match.capturedLength(2) > maxRecipeBytes)
+        return Failure{head.contains("<svg") ? QStringLiteral("it carries no recipe")
+                                             : QStringLiteral("it is not a readable SVG file")};
     // The element's text with its character references resolved.
     QXmlStreamReader text(QStringLiteral("<t>") + match.captured(2) + QStringLiteral("</t>"));
     text.readNextStartElement();
-    return Recipe::fromJson(text.readElementText().toUtf8(), error);
+    return Recipe::fromJson(text.readElementText().toUtf8());
 }
 
 // The text of a PNG text chunk (tEXt, zTXt or iTXt) whose keyword is "Description", inflated
@@ -108,36 +105,32 @@ std::optional<QByteArray> descriptionText(const QByteArray &type, const QByteArr
 
 // Walks the chunks by their headers alone, skipping what is not a recipe-sized text: a length
 // field claiming more than the file holds ends the walk, so nothing is ever allocated for it.
-std::optional<Recipe> readPng(QFile &file, QString *error)
+Result<Recipe> readPng(QFile &file)
 {
-    const auto unreadable = [error] {
-        *error = QStringLiteral("it is not a readable PNG file");
-        return std::nullopt;
-    };
+    const Failure unreadable{QStringLiteral("it is not a readable PNG file")};
     if (file.read(8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
-        return unreadable();
+        return unreadable;
     for (;;) {
         const QByteArray header = file.read(8);
         if (header.size() != 8)
-            return unreadable();
+            return unreadable;
         const qint64 length = qFromBigEndian<quint32>(header.constData());
         const QByteArray type = header.mid(4);
         if (type == "IEND")
             break;
         const qint64 dataStart = file.pos();
         if (length + 4 > file.size() - dataStart)
-            return unreadable();
+            return unreadable;
         if ((type == "tEXt" || type == "zTXt" || type == "iTXt") && length <= maxRecipeBytes) {
             const QByteArray data = file.read(length);
             if (const std::optional<QByteArray> text = descriptionText(type, data))
-                return Recipe::fromJson(*text, error);
+                return Recipe::fromJson(*text);
         }
         // The data not read and the CRC.
         if (!file.seek(dataStart + length + 4))
-            return unreadable();
+            return unreadable;
     }
-    *error = QStringLiteral("it carries no recipe");
-    return std::nullopt;
+    return Failure{QStringLiteral("it carries no recipe")};
 }
 
 } // namespace
@@ -202,18 +195,15 @@ QString Recipe::software() const
     return QStringLiteral("Sonoquill ") + version;
 }
 
-std::optional<Recipe> Recipe::fromJson(const QByteArray &json, QString *error)
+Result<Recipe> Recipe::fromJson(const QByteArray &json)
 {
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (!document.isObject()) {
-        *error = QStringLiteral("it is not a JSON object");
-        return std::nullopt;
-    }
+    if (!document.isObject())
+        return Failure{QStringLiteral("it is not a JSON object")};
     const QJsonObject o = document.object();
-    const auto bad = [error](const char *key) {
-        *error = QStringLiteral("its \"%1\" is missing or out of range").arg(QLatin1String(key));
-        return std::nullopt;
+    const auto bad = [](const char *key) {
+        return Failure{QStringLiteral("its \"%1\" is missing or out of range").arg(QLatin1String(key))};
     };
 
     Recipe r;
@@ -279,19 +269,17 @@ std::optional<Recipe> Recipe::fromJson(const QByteArray &json, QString *error)
     return r;
 }
 
-std::optional<Recipe> Recipe::read(const QString &path, QString *error)
+Result<Recipe> Recipe::read(const QString &path)
 {
     // Only regular files: a device or a FIFO could feed bytes without end.
     QFile file;
-    if (!openRegularFile(file, path)) {
-        *error = QFileInfo::exists(path) && !QFileInfo(path).isFile() ? QStringLiteral("it is not a regular file")
-                                                                       : QStringLiteral("it cannot be read");
-        return std::nullopt;
-    }
+    if (!openRegularFile(file, path))
+        return Failure{QFileInfo::exists(path) && !QFileInfo(path).isFile() ? QStringLiteral("it is not a regular file")
+                                                                            : QStringLiteral("it cannot be read")};
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("png"))
-        return readPng(file, error);
+        return readPng(file);
     if (suffix == QLatin1String("svg"))
-        return readSvg(file, error);
-    return readJsonFile(file, error);
+        return readSvg(file);
+    return readJsonFile(file);
 }

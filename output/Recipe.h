@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Outcome.h"
 #include "model/PictureView.h"
 #include "runs/RunSettings.h"
 
@@ -7,7 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 // What a picture was painted from, so that it can be painted again: the input file, the run's
 // settings and the view. Written into every picture the program saves and read back by
@@ -42,10 +42,10 @@ struct Recipe {
     // "Sonoquill VERSION", the Software text of a picture.
     QString software() const;
 
-    // A recipe from its JSON; std::nullopt with the reason when the text is not one.
-    static std::optional<Recipe> fromJson(const QByteArray &json, QString *error);
+    // A recipe from its JSON; the Failure says why when the text is not one.
+    static Result<Recipe> fromJson(const QByteArray &json);
 
     // The recipe a file holds: a recipe JSON file, a PNG picture (its Description text) or an SVG
-    // picture (its <metadata>). std::nullopt with a one-line reason when it holds none.
-    static std::optional<Recipe> read(const QString &path, QString *error);
+    // picture (its <metadata>). A Failure with a one-line reason when it holds none.
+    static Result<Recipe> read(const QString &path);
 };

@@ -224,8 +224,7 @@ std::optional<QByteArray> VideoEncoder::readComment(const QString &path)
     return QByteArray(comment->value);
 }
 
-std::optional<QString> VideoEncoder::open(QIODevice &device, Container container, const Picture &picture,
-                                          const Sound &input)
+Result<void> VideoEncoder::open(QIODevice &device, Container container, const Picture &picture, const Sound &input)
 {
     codecs = std::make_unique<Codecs>();
     Codecs &c = *codecs;
@@ -240,14 +239,14 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     const QString audioLabel = webm ? QStringLiteral("Opus") : QStringLiteral("AAC");
     const AVCodec *videoCodec = avcodec_find_encoder_by_name(videoName);
     if (!videoCodec)
-        return QStringLiteral("No %1 encoder (%2) is available.").arg(videoLabel, QLatin1String(videoName));
+        return Failure{QStringLiteral("No %1 encoder (%2) is available.").arg(videoLabel, QLatin1String(videoName))};
     const AVCodec *audioCodec = avcodec_find_encoder_by_name(audioName);
     if (!audioCodec)
-        return QStringLiteral("No %1 encoder (%2) is available.").arg(audioLabel, QLatin1String(audioName));
+        return Failure{QStringLiteral("No %1 encoder (%2) is available.").arg(audioLabel, QLatin1String(audioName))};
 
     AVFormatContext *format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, muxer, nullptr) < 0 || !format)
-        return QStringLiteral("The %1 container cannot be written.").arg(QLatin1String(muxer));
+        return Failure{QStringLiteral("The %1 container cannot be written.").arg(QLatin1String(muxer))};
     c.format.reset(format);
     const bool globalHeader = format->oformat->flags & AVFMT_GLOBALHEADER;
     const QString failedSetup = QStringLiteral("The %1 encoder could not be set up.");
@@ -278,10 +277,10 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     const int opened = c.noted(avcodec_open2(v, videoCodec, nullptr));
     c.outOfMemory = c.outOfMemory || libraryLines.finish().contains("malloc");
     if (opened < 0)
-        return failedSetup.arg(videoLabel);
+        return Failure{failedSetup.arg(videoLabel)};
     c.videoStream = avformat_new_stream(format, nullptr);
     if (!c.videoStream || avcodec_parameters_from_context(c.videoStream->codecpar, v) < 0)
-        return failedSetup.arg(videoLabel);
+        return Failure{failedSetup.arg(videoLabel)};
     c.videoStream->time_base = v->time_base;
     c.videoStream->avg_frame_rate = v->framerate;
 
@@ -296,10 +295,10 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     if (globalHeader)
         a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(a, audioCodec, nullptr) < 0)
-        return failedSetup.arg(audioLabel);
+        return Failure{failedSetup.arg(audioLabel)};
     c.audioStream = avformat_new_stream(format, nullptr);
     if (!c.audioStream || avcodec_parameters_from_context(c.audioStream->codecpar, a) < 0)
-        return failedSetup.arg(audioLabel);
+        return Failure{failedSetup.arg(audioLabel)};
     c.audioStream->time_base = a->time_base;
     if (a->frame_size > 0 && !(audioCodec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
         c.soundFrameSize = a->frame_size;
@@ -309,7 +308,7 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     c.sound->sample_rate = a->sample_rate;
     c.sound->nb_samples = c.soundFrameSize;
     if (av_channel_layout_copy(&c.sound->ch_layout, &a->ch_layout) < 0 || av_frame_get_buffer(c.sound.get(), 0) < 0)
-        return failedSetup.arg(audioLabel);
+        return Failure{failedSetup.arg(audioLabel)};
 
     static constexpr AVSampleFormat stored[] = {AV_SAMPLE_FMT_U8, AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_S32,
                                                 AV_SAMPLE_FMT_S32};
@@ -322,10 +321,10 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     av_channel_layout_uninit(&inputLayout);
     c.resampler.reset(resampler);
     if (made < 0 || swr_init(resampler) < 0)
-        return failedSetup.arg(audioLabel);
+        return Failure{failedSetup.arg(audioLabel)};
     c.fifo.reset(av_audio_fifo_alloc(a->sample_fmt, input.channels, c.soundFrameSize));
     if (!c.fifo)
-        return failedSetup.arg(audioLabel);
+        return Failure{failedSetup.arg(audioLabel)};
 
     // The container goes through the device; avformat owns only the buffer it is handed.
     constexpr int bufferSize = 1 << 16;
@@ -333,15 +332,15 @@ std::optional<QString> VideoEncoder::open(QIODevice &device, Container container
     c.io.reset(avio_alloc_context(buffer, bufferSize, 1, &device, nullptr, writeToDevice, seekDevice));
     if (!c.io) {
         av_free(buffer);
-        return QStringLiteral("The video could not be written.");
+        return Failure{QStringLiteral("The video could not be written.")};
     }
     format->pb = c.io.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     if (!picture.comment.isEmpty() && av_dict_set(&format->metadata, "comment", picture.comment.constData(), 0) < 0)
-        return QStringLiteral("The video could not be written.");
+        return Failure{QStringLiteral("The video could not be written.")};
     if (avformat_write_header(format, nullptr) < 0)
-        return QStringLiteral("The video could not be written.");
-    return std::nullopt;
+        return Failure{QStringLiteral("The video could not be written.")};
+    return {};
 }
 
 bool VideoEncoder::addFrame(YuvFrame &frame)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -49,10 +51,9 @@ public:
     static std::optional<QByteArray> readComment(const QString &path);
 
     // Sets up the encoders and writes the container's header to `device` (open for writing, kept
-    // open by the caller until after finish()). Nothing on success, else a one-line reason; an
+    // open by the caller until after finish()). A Failure with a one-line reason when it cannot; an
     // encoder this machine lacks is named in it.
-    std::optional<QString> open(QIODevice &device, Container container, const Picture &picture,
-                                const Sound &sound);
+    Result<void> open(QIODevice &device, Container container, const Picture &picture, const Sound &sound);
 
     // The next frame, of the picture's size. The encoder may keep a reference to its planes
     // (YuvFrame::convertFrom leaves them alone then). False when encoding or writing failed.

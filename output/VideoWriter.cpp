@@ -70,10 +70,10 @@ qint64 VideoWriter::chunksBefore(qint64 frame, int chunkSize, int sampleRate, in
     return (frame * sampleRate + step - 1) / step;
 }
 
-VideoWriter::Result VideoWriter::write(const QString &videoPath, const std::atomic<bool> *cancel) const
+VideoWriter::WriteResult VideoWriter::write(const QString &videoPath, const std::atomic<bool> *cancel) const
 {
     const QString &soundPath = settings.run.input;
-    const auto failed = [](const QString &message) { return Result{Outcome::Failed, message, {}}; };
+    const auto failed = [](const QString &reason) { return WriteResult{Outcome::Failed, Failure{reason}, {}}; };
     const QString cannotLoad = QStringLiteral("The file %1 could not be loaded.").arg(soundPath);
     const QString cannotSave = QStringLiteral("The file %1 could not be saved.").arg(videoPath);
 
@@ -108,7 +108,7 @@ VideoWriter::Result VideoWriter::write(const QString &videoPath, const std::atom
     const SoundAnalysis analysis = picture.analyse(soundPath, cancel);
     switch (analysis.outcome) {
     case AnalysisOutcome::Done: break;
-    case AnalysisOutcome::Abandoned: return Result{Outcome::Cancelled, {}, {}};
+    case AnalysisOutcome::Abandoned: return WriteResult{Outcome::Cancelled, std::nullopt, {}};
     case AnalysisOutcome::Unreadable: return failed(cannotLoad);
     }
     const QString warning = analysis.damagedAt ? damageWarning(soundPath, *analysis.damagedAt) : QString();
@@ -136,9 +136,10 @@ VideoWriter::Result VideoWriter::write(const QString &videoPath, const std::atom
                 failure = noMemory;
         });
         const VideoEncoder::Sound sound{reader.channels(), reader.sampleWidth(), rate};
-        if (const std::optional<QString> refused =
-                encoder.open(device, *container, {size, settings.fps, settings.crf, settings.comment}, sound)) {
-            failure = *refused;
+        if (const Result<void> opened =
+                encoder.open(device, *container, {size, settings.fps, settings.crf, settings.comment}, sound);
+            !opened) {
+            failure = opened.failure().reason;
             return false;
         }
 
@@ -190,9 +191,9 @@ VideoWriter::Result VideoWriter::write(const QString &videoPath, const std::atom
     });
 
     if (written)
-        return Result{Outcome::Written, {}, warning};
+        return WriteResult{Outcome::Written, std::nullopt, warning};
     if (cancelled(cancel))
-        return Result{Outcome::Cancelled, {}, {}};
+        return WriteResult{Outcome::Cancelled, std::nullopt, {}};
     if (!paintingFailure.isEmpty())
         return failed(paintingFailure);
     return failed(failure.isEmpty() ? cannotSave : failure);

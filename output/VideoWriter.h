@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Outcome.h"
 #include "model/PictureView.h"
 #include "runs/RunSettings.h"
 
@@ -34,9 +35,9 @@ public:
         QByteArray comment;      // the container's comment tag (a recipe); empty: none
     };
     enum class Outcome { Written, Cancelled, Failed };
-    struct Result {
+    struct WriteResult {
         Outcome outcome = Outcome::Failed;
-        QString message; // one line when Failed
+        std::optional<Failure> failure; // Failed: why, in one line; else none
         QString warning; // one line when damaged packets of the sound were skipped
     };
     // After each frame written: frames done so far and the video's frame count.
@@ -53,7 +54,7 @@ public:
     // the window reads keeps its own samples, any other goes in as decoded) to `videoPath` (container by suffix: .mp4,
     // .mkv, .webm) through a temporary file in the same folder, put in place only when complete:
     // a failure or a cancel leaves whatever was at `videoPath` before.
-    Result write(const QString &videoPath, const std::atomic<bool> *cancel = nullptr) const;
+    WriteResult write(const QString &videoPath, const std::atomic<bool> *cancel = nullptr) const;
 
     // The frame count of a video of `soundFrames` frames of sound at `sampleRate` Hz: enough to
     // cover the sound, at least one.

@@ -143,8 +143,9 @@ RenderOptions withoutClashes(const RenderOptions &options, const std::vector<QSt
 
 bool carriesRecipe(const QString &image, Recipe expected)
 {
-    QString error;
-    const std::optional<Recipe> found = QFileInfo(image).isFile() ? Recipe::read(image, &error) : std::nullopt;
+    if (!QFileInfo(image).isFile())
+        return false;
+    const Result<Recipe> found = Recipe::read(image);
     if (!found)
         return false;
     if (!expected.run.seed)

@@ -2,6 +2,7 @@
 
 #include "base/ThreadJob.h"
 #include "render/BatchInputs.h"
+#include "render/ConsoleLines.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -54,13 +55,6 @@ private:
     struct sigaction previousTerm = {};
 };
 
-void printLine(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
 QString minutesAndSeconds(qint64 ms)
 {
     const qint64 seconds = ms / 1000;
@@ -99,16 +93,16 @@ public:
         ++counts[done.outcome.kind];
         clearProgress();
         for (const QString &warning : done.outcome.warnings)
-            printLine(stderr, oneLine(warning) + QLatin1Char('\n'));
-        for (const QString &failure : done.outcome.failures)
-            printLine(stderr, oneLine(failure) + QLatin1Char('\n'));
+            reportLine(warning);
+        for (const Failure &failure : done.outcome.failures)
+            reportFailure(failure);
         if (statusFile) {
             QJsonObject record{{QStringLiteral("input"), options.inputs[done.input]},
                                {QStringLiteral("output"), options.images[done.input]},
                                {QStringLiteral("outcome"), QLatin1String(outcomeName(done.outcome.kind))},
                                {QStringLiteral("seconds"), done.seconds}};
-            if (!done.outcome.failures.isEmpty())
-                record.insert(QStringLiteral("reason"), done.outcome.failures.constFirst());
+            if (!done.outcome.failures.empty())
+                record.insert(QStringLiteral("reason"), done.outcome.failures.front().reason);
             if (!done.outcome.warnings.isEmpty())
                 record.insert(QStringLiteral("warning"), done.outcome.warnings.constFirst());
             statusFile->write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
@@ -132,7 +126,7 @@ public:
     void clearProgress()
     {
         if (onTerminal && !drawn.isEmpty())
-            printLine(stderr, QLatin1Char('\r') + QString(drawn.size(), QLatin1Char(' ')) + QLatin1Char('\r'));
+            printText(stderr, QLatin1Char('\r') + QString(drawn.size(), QLatin1Char(' ')) + QLatin1Char('\r'));
         drawn.clear();
     }
 
@@ -148,7 +142,7 @@ private:
                     .arg(total)
                     .arg(failed())
                     .arg(minutesAndSeconds(elapsed), minutesAndSeconds(done ? elapsed * (total - done) / done : 0));
-        printLine(stderr, QLatin1Char('\r') + drawn);
+        printText(stderr, QLatin1Char('\r') + drawn);
     }
 
     const int total;
@@ -161,29 +155,15 @@ private:
 
 } // namespace
 
-QString oneLine(const QString &text)
-{
-    QString line;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n'))
-            line += QLatin1String("\\n");
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            line += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            line += c;
-    }
-    return line;
-}
-
 int runBatch(const RenderOptions &options, const std::vector<QString> &clashes, const RenderInput &render)
 {
     QFile status(options.statusPath);
     if (!options.statusPath.isEmpty() && !status.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        printLine(stderr, oneLine(QStringLiteral("The file %1 could not be saved.").arg(options.statusPath)) + QLatin1Char('\n'));
+        reportLine(QStringLiteral("The file %1 could not be saved.").arg(options.statusPath));
         return 1;
     }
     for (const QString &problem : options.walkProblems)
-        printLine(stderr, oneLine(problem) + QLatin1Char('\n'));
+        reportLine(problem);
 
     std::vector<int> chosen;
     for (int i = 0; i < options.inputs.size(); ++i)
@@ -204,7 +184,7 @@ int runBatch(const RenderOptions &options, const std::vector<QString> &clashes, 
             QElapsedTimer clock;
             clock.start();
             const QString &clash = clashes[static_cast<size_t>(i)];
-            InputOutcome outcome = clash.isEmpty() ? render(i) : InputOutcome{InputOutcome::Failed, {clash}, {}};
+            InputOutcome outcome = clash.isEmpty() ? render(i) : InputOutcome{InputOutcome::Failed, {Failure{clash}}, {}};
             const std::lock_guard<std::mutex> guard(lock);
             finished.push_back({i, std::move(outcome), clock.nsecsElapsed() / 1e9});
             ended.notify_one();
@@ -235,7 +215,7 @@ int runBatch(const RenderOptions &options, const std::vector<QString> &clashes, 
     report.clearProgress();
 
     if (options.batch)
-        printLine(stderr, report.summary() + QLatin1Char('\n'));
+        printText(stderr, report.summary() + QLatin1Char('\n'));
     if (stopSignal != 0)
         return 128 + stopSignal;
     return report.failed() > 0 || !options.walkProblems.isEmpty() ? 1 : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Outcome.h"
 #include "render/RenderOptions.h"
 
 #include <QStringList>
@@ -11,21 +12,17 @@
 struct InputOutcome {
     enum Kind { Rendered, Kept, Failed };
     Kind kind = Failed;
-    // Failed: one line each, the first one the reason the status record gives.
-    QStringList failures;
+    // Failed: one each, the first one the reason the status record gives.
+    std::vector<Failure> failures;
     // One line each about trouble that did not stop the input, such as damaged frames of its sound.
     QStringList warnings;
 };
-
-// The text with its control characters written out (a line feed as \n, others as \xHH), so a
-// file name holding one cannot break a message over two lines or move the cursor.
-QString oneLine(const QString &text);
 
 // Renders input i on the thread that calls it; must share no mutable state with other inputs.
 using RenderInput = std::function<InputOutcome(int input)>;
 
 // Renders the inputs of the run's shard `options.jobs` at a time on threads of their own and reports as each ends:
-// its warnings and failures on standard error (each as oneLine gives it), a redrawn progress line when standard error is a terminal, a
+// its warnings and failures on standard error (each as reportLine writes it), a redrawn progress line when standard error is a terminal, a
 // record in the --status file. Inputs with a reason in `clashes` fail without being rendered; every
 // other input is rendered whatever happens to the rest. SIGINT and SIGTERM stop the start of new
 // inputs; the ones under way are finished, so no output is left half written.

@@ -110,10 +110,6 @@ const char *description =
     "folder (or as given), ended by a NUL byte; a folder that cannot be read gives a line on\n"
     "standard error and exit status 1.";
 
-struct Failure {
-    QString reason;
-};
-
 QString usageError(const QString &reason)
 {
     return QStringLiteral("sonoquill-render: ") + reason + QStringLiteral(" See --help.\n");
@@ -207,9 +203,9 @@ QString recipeInput(const QString &recipeFile, const QString &source)
     return QFileInfo::exists(besideRecipe) ? besideRecipe : source;
 }
 
-// Decides where each input's image goes; a reason when that can't work.
-std::optional<Failure> planImages(RenderOptions &options, const QString &output, bool outputGiven, bool foldersGiven,
-                                  const QString &suffix = QStringLiteral(".png"))
+// Decides where each input's image goes; a Failure when that can't work.
+Result<void> planImages(RenderOptions &options, const QString &output, bool outputGiven, bool foldersGiven,
+                        const QString &suffix = QStringLiteral(".png"))
 {
     const bool toFolder = outputGiven && (options.inputs.size() > 1 || foldersGiven || QFileInfo(output).isDir() ||
                                           output.endsWith(QLatin1Char('/')));
@@ -231,7 +227,7 @@ std::optional<Failure> planImages(RenderOptions &options, const QString &output,
         }
     }
 
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -371,14 +367,14 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
         const QString file = parser.value(fromRecipeOption);
         if (options.inputs.size() > 1 || foldersGiven)
             return fail(QStringLiteral("--from-recipe takes a single input."));
-        QString reason;
-        options.fromRecipe = Recipe::read(file, &reason);
-        options.fromRecipePath = file;
-        if (!options.fromRecipe) {
+        const Result<Recipe> read = Recipe::read(file);
+        if (!read) {
             command.action = ParsedCommand::Refused;
-            command.text = QStringLiteral("The recipe %1 could not be used: %2.").arg(file, reason);
+            command.text = QStringLiteral("The recipe %1 could not be used: %2.").arg(file, read.failure().reason);
             return command;
         }
+        options.fromRecipe = *read;
+        options.fromRecipePath = file;
         // The recipe's settings are the defaults that the options below may override.
         const Recipe &recipe = *options.fromRecipe;
         options.run = recipe.run;
@@ -574,17 +570,17 @@ ParsedCommand parseRenderCommand(const QStringList &arguments)
     const bool outputGiven = parser.isSet(outputOption);
     if (outputGiven && parser.value(outputOption).isEmpty())
         return fail(QStringLiteral("-o needs a path."));
-    if (const std::optional<Failure> failure = planImages(options, parser.value(outputOption), outputGiven, foldersGiven))
-        return fail(failure->reason);
+    if (const Result<void> planned = planImages(options, parser.value(outputOption), outputGiven, foldersGiven); !planned)
+        return fail(planned.failure().reason);
     if (options.view.transparent)
         for (const QString &image : options.images)
             if (!pictureFormatForPath(image)->transparency)
                 return fail(QStringLiteral("%1 cannot have a transparent background; PNG, SVG and PDF can.").arg(image));
     // Known before anything is rendered, so said then.
     for (const QString &image : options.images)
-        if (const std::optional<QString> refusal = pictureSizeRefusal(options.view.size, pictureFormatForPath(image)->format)) {
+        if (const Result<void> fits = checkPictureSize(options.view.size, pictureFormatForPath(image)->format); !fits) {
             command.action = ParsedCommand::Refused;
-            command.text = *refusal;
+            command.text = fits.failure().reason;
             return command;
         }
 

@@ -11,6 +11,7 @@
 #include "painting/ShapeHitTest.h"
 #include "render/BatchInputs.h"
 #include "render/BatchRun.h"
+#include "render/ConsoleLines.h"
 #include "render/JsonLines.h"
 #include "render/OutputCheck.h"
 #include "render/RenderOptions.h"
@@ -30,25 +31,13 @@
 
 namespace {
 
-void printTo(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-void report(const QString &message)
-{
-    printTo(stderr, oneLine(message) + QLatin1Char('\n'));
-}
-
 // The progress of one input on one terminal line, shown only when stderr is a terminal.
 class ProgressLine {
 public:
     ProgressLine(const QString &label, bool wanted) : shown(wanted && isatty(STDERR_FILENO) == 1), name(oneLine(label))
     {
         if (shown)
-            printTo(stderr, QStringLiteral("\r%1: analysing").arg(name));
+            printText(stderr, QStringLiteral("\r%1: analysing").arg(name));
     }
     // Once per step done (a chunk drawn, a frame encoded), on the thread that does it.
     void update(qint64 done, qint64 steps, const QString &stage)
@@ -56,15 +45,15 @@ public:
         const int percent = static_cast<int>(100 * done / steps);
         if (shown && percent != lastPercent) {
             lastPercent = percent;
-            printTo(stderr, QStringLiteral("\r%1: %2 %3%   ").arg(name, stage).arg(percent));
+            printText(stderr, QStringLiteral("\r%1: %2 %3%   ").arg(name, stage).arg(percent));
         }
     }
     // A finished input keeps its line; a failed one gives it up to the message that follows.
     void finish(bool rendered)
     {
         if (shown)
-            printTo(stderr, rendered ? QStringLiteral("\r%1: done          \n").arg(name)
-                                     : QStringLiteral("\r%1\r").arg(QString(name.size() + 16, QLatin1Char(' '))));
+            printText(stderr, rendered ? QStringLiteral("\r%1: done          \n").arg(name)
+                                       : QStringLiteral("\r%1\r").arg(QString(name.size() + 16, QLatin1Char(' '))));
         shown = false;
     }
 
@@ -121,9 +110,9 @@ void printShapeAt(const RenderList &picture, const RenderOptions &options)
     std::fflush(stdout);
 }
 
-QString cannotSave(const QString &path)
+Failure cannotSave(const QString &path)
 {
-    return QStringLiteral("The file %1 could not be saved.").arg(path);
+    return Failure{QStringLiteral("The file %1 could not be saved.").arg(path)};
 }
 
 bool writeRecipe(const Recipe &recipe, const QString &path)
@@ -134,26 +123,23 @@ bool writeRecipe(const Recipe &recipe, const QString &path)
     });
 }
 
-InputOutcome failed(const QString &reason)
+InputOutcome failed(const Failure &failure)
 {
-    return {InputOutcome::Failed, {reason}, {}};
+    return {InputOutcome::Failed, {failure}, {}};
 }
 
 // The input's SHA-256 read apart from the analysis (a video's run, and a kept output, need it
-// before or without one); with a recipe it must be the recipe's, before anything is drawn. None,
-// with the reason in `refusal`, when the input cannot be read or does not match.
-std::optional<QByteArray> checkedSha256(const RenderOptions &options, const QString &input, QString *refusal)
+// before or without one); with a recipe it must be the recipe's, before anything is drawn. A
+// Failure when the input cannot be read or does not match.
+Result<QByteArray> checkedSha256(const RenderOptions &options, const QString &input)
 {
     const std::optional<QByteArray> sha256 = regularFileSha256(input);
-    if (!sha256) {
-        *refusal = QStringLiteral("The file %1 could not be loaded.").arg(input);
-        return std::nullopt;
-    }
-    if (options.fromRecipe && *sha256 != options.fromRecipe->sha256) {
-        *refusal = QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input);
-        return std::nullopt;
-    }
-    return sha256;
+    if (!sha256)
+        return Failure{QStringLiteral("The file %1 could not be loaded.").arg(input)};
+    if (options.fromRecipe && *sha256 != options.fromRecipe->sha256)
+        return Failure{
+            QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(input)};
+    return *sha256;
 }
 
 VideoWriter::Settings videoSettings(const RenderOptions &options, const QString &input)
@@ -168,13 +154,13 @@ VideoWriter::Settings videoSettings(const RenderOptions &options, const QString 
 }
 
 // A mirrored tree's folders are made as their outputs come; a file named on its own keeps its
-// folder as it is. The one-line reason when the output's folder cannot be made.
-std::optional<QString> makeOutputFolder(const RenderOptions &options, int i)
+// folder as it is. A Failure when the output's folder cannot be made.
+Result<void> makeOutputFolder(const RenderOptions &options, int i)
 {
     const QString folder = QFileInfo(options.images[i]).path();
     if (!options.walkedFrom[i].isEmpty() && !QDir().mkpath(folder))
-        return QStringLiteral("The folder %1 could not be created.").arg(folder);
-    return std::nullopt;
+        return Failure{QStringLiteral("The folder %1 could not be created.").arg(folder)};
+    return {};
 }
 
 // Writes the video of input i into the video folder, carrying its recipe; the seed is drawn here
@@ -183,24 +169,23 @@ InputOutcome renderVideoInput(const RenderOptions &options, int i, Recipe recipe
 {
     const QString &input = options.inputs[i];
     if (recipe.sha256.isEmpty()) {
-        QString refusal;
-        const std::optional<QByteArray> sha256 = checkedSha256(options, input, &refusal);
+        const Result<QByteArray> sha256 = checkedSha256(options, input);
         if (!sha256)
-            return failed(refusal);
+            return failed(sha256.failure());
         recipe.sha256 = *sha256;
     }
     recipe.run.seed = options.run.seed ? *options.run.seed : RandomSource::drawSeed();
-    if (const std::optional<QString> refusal = makeOutputFolder(options, i))
-        return failed(*refusal);
+    if (const Result<void> made = makeOutputFolder(options, i); !made)
+        return failed(made.failure());
     VideoWriter::Settings settings = videoSettings(options, input);
     settings.run.seed = recipe.run.seed;
     settings.comment = videoRecipe(recipe, options.fps, options.crf);
-    const VideoWriter::Result result = VideoWriter(settings).write(options.images[i]);
+    const VideoWriter::WriteResult result = VideoWriter(settings).write(options.images[i]);
     QStringList warnings;
     if (!result.warning.isEmpty())
         warnings << result.warning;
     if (result.outcome != VideoWriter::Outcome::Written)
-        return {InputOutcome::Failed, {result.message}, warnings};
+        return {InputOutcome::Failed, {*result.failure}, warnings};
     return {InputOutcome::Rendered, {}, warnings};
 }
 
@@ -213,10 +198,9 @@ InputOutcome renderInput(const RenderOptions &options, int i)
     Recipe recipe = Recipe::ofRun(run, options.view);
     // An output kept as it is costs the input's hash alone; one rendered takes it from the run's read.
     if (options.update) {
-        QString refusal;
-        const std::optional<QByteArray> sha256 = checkedSha256(options, input, &refusal);
+        const Result<QByteArray> sha256 = checkedSha256(options, input);
         if (!sha256)
-            return failed(refusal);
+            return failed(sha256.failure());
         recipe.sha256 = *sha256;
         const bool kept = options.videoFolder.isEmpty()
                               ? carriesRecipe(options.images[i], recipe)
@@ -234,56 +218,56 @@ InputOutcome renderInput(const RenderOptions &options, int i)
         requiredSha256 = options.fromRecipe->sha256;
     RenderJob job({run, requiredSha256},
                   [&progress](int drawn, int chunks) { progress.update(drawn, chunks, QStringLiteral("drawing")); });
-    QString error;
-    const bool rendered = job.run(&error);
-    progress.finish(rendered);
+    const Result<void> rendered = job.run();
+    progress.finish(static_cast<bool>(rendered));
     // A damaged stretch of sound is told in one line; the input still counts as rendered.
     QStringList warnings;
     if (!job.warning().isEmpty())
         warnings << job.warning();
     if (!rendered)
-        return {InputOutcome::Failed, {error}, warnings};
+        return {InputOutcome::Failed, {rendered.failure()}, warnings};
     recipe.sha256 = job.inputSha256();
     recipe.run.seed = job.seed();
 
-    QStringList failures;
+    std::vector<Failure> failures;
     const QString &image = options.images[i];
-    if (const std::optional<QString> refusal = makeOutputFolder(options, i))
-        return failed(*refusal);
+    if (const Result<void> made = makeOutputFolder(options, i); !made)
+        return failed(made.failure());
     const ExportOutcome outcome = exportPicture(job.picture(), options.view, pictureFormatForPath(image)->format, image, recipe);
     if (outcome.status != ExportOutcome::Written)
-        failures << (outcome.reason.isEmpty() ? cannotSave(image) : outcome.reason);
+        failures.push_back(outcome.failure.value_or(cannotSave(image)));
     if (!options.recipePath.isEmpty() && !writeRecipe(recipe, options.recipePath))
-        failures << cannotSave(options.recipePath);
+        failures.push_back(cannotSave(options.recipePath));
     if (!options.shapesPath.isEmpty() && !writeShapes(job.picture(), options.shapesPath))
-        failures << cannotSave(options.shapesPath);
+        failures.push_back(cannotSave(options.shapesPath));
     if (!options.analysisPath.isEmpty() && !writeAnalysis(job.frequencies(), job.levels(), options.analysisPath))
-        failures << cannotSave(options.analysisPath);
+        failures.push_back(cannotSave(options.analysisPath));
     // --at is refused with more than one input, so this line never mixes with another input's.
     if (options.at)
         printShapeAt(job.picture(), options);
-    return {failures.isEmpty() ? InputOutcome::Rendered : InputOutcome::Failed, failures, warnings};
+    return {failures.empty() ? InputOutcome::Rendered : InputOutcome::Failed, failures, warnings};
 }
 
 int renderVideo(const RenderOptions &options)
 {
     const QString &input = options.inputs.constFirst();
-    QString refusal;
-    if (options.fromRecipe && !checkedSha256(options, input, &refusal)) {
-        report(refusal);
-        return 1;
+    if (options.fromRecipe) {
+        if (const Result<QByteArray> sha256 = checkedSha256(options, input); !sha256) {
+            reportFailure(sha256.failure());
+            return 1;
+        }
     }
     ProgressLine progress(input, true);
     const VideoWriter writer(videoSettings(options, input), [&progress](qint64 done, qint64 frames) {
         progress.update(done, frames, QStringLiteral("encoding"));
     });
-    const VideoWriter::Result result = writer.write(options.videoPath);
+    const VideoWriter::WriteResult result = writer.write(options.videoPath);
     const bool written = result.outcome == VideoWriter::Outcome::Written;
     progress.finish(written);
     if (!result.warning.isEmpty())
-        report(result.warning);
+        reportLine(result.warning);
     if (!written)
-        report(result.message);
+        reportFailure(*result.failure);
     return written ? 0 : 1;
 }
 
@@ -291,13 +275,13 @@ int renderAll(const RenderOptions &options)
 {
     const std::vector<QString> clashes = findImageClashes(options);
     if (const std::optional<QString> overwrite = findOverwrite(withoutClashes(options, clashes))) {
-        report(*overwrite);
+        reportLine(*overwrite);
         return 1;
     }
     if (!options.videoPath.isEmpty())
         return renderVideo(options);
     if (!options.outputFolder.isEmpty() && !QDir().mkpath(options.outputFolder)) {
-        report(QStringLiteral("The folder %1 could not be created.").arg(options.outputFolder));
+        reportLine(QStringLiteral("The folder %1 could not be created.").arg(options.outputFolder));
         return 1;
     }
     return runBatch(options, clashes, [&options](int i) { return renderInput(options, i); });
@@ -317,7 +301,7 @@ int listInputs(const RenderOptions &options)
     }
     std::fflush(stdout);
     for (const QString &problem : options.walkProblems)
-        report(problem);
+        reportLine(problem);
     return options.walkProblems.isEmpty() ? 0 : 1;
 }
 
@@ -326,7 +310,7 @@ int listInputs(const RenderOptions &options)
 void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
-        report(QStringLiteral("sonoquill-render: ") + message);
+        reportLine(QStringLiteral("sonoquill-render: ") + message);
 }
 
 } // namespace
@@ -346,24 +330,24 @@ int main(int argc, char *argv[])
     const ParsedCommand command = parseRenderCommand(QCoreApplication::arguments());
     switch (command.action) {
     case ParsedCommand::Help:
-        printTo(stdout, command.text);
+        printText(stdout, command.text);
         return 0;
     case ParsedCommand::Version:
-        printTo(stdout, QStringLiteral("sonoquill-render " SONOQUILL_VERSION "\n"));
+        printText(stdout, QStringLiteral("sonoquill-render " SONOQUILL_VERSION "\n"));
         return 0;
     case ParsedCommand::ListAlgorithms:
-        printTo(stdout, algorithmListing());
+        printText(stdout, algorithmListing());
         return 0;
     case ParsedCommand::ListFormats:
-        printTo(stdout, formatListing());
+        printText(stdout, formatListing());
         return 0;
     case ParsedCommand::ListInputs:
         return listInputs(command.options);
     case ParsedCommand::UsageError:
-        printTo(stderr, oneLine(command.text.chopped(1)) + QLatin1Char('\n'));
+        reportLine(command.text.chopped(1));
         return 2;
     case ParsedCommand::Refused:
-        report(command.text);
+        reportLine(command.text);
         return 1;
     case ParsedCommand::Render:
         break;
@@ -371,7 +355,7 @@ int main(int argc, char *argv[])
     try {
         return renderAll(command.options);
     } catch (const std::bad_alloc &) {
-        report(QStringLiteral("There is not enough memory to finish the render."));
+        reportLine(QStringLiteral("There is not enough memory to finish the render."));
         return 1;
     }
 }

@@ -34,8 +34,8 @@ void FileRun::run()
 void FileRun::analyseAndDraw()
 {
     if (playback) {
-        if (const std::optional<QString> reason = playback->open(path, chunkSize)) {
-            fail(*reason);
+        if (const Result<void> opened = playback->open(path, chunkSize); !opened) {
+            fail(opened.failure().reason);
             return;
         }
     }

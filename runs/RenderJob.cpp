@@ -15,29 +15,23 @@ RenderJob::RenderJob(Settings runSettings, Progress onProgress)
 {
 }
 
-bool RenderJob::run(QString *error)
+Result<void> RenderJob::run()
 {
     const QString &path = settings.run.input;
     // Any format but a WAV file the window reads must open and decode. Such a WAV file is checked
     // by the analysis itself, which reads every byte once for the lists and the hash alike. A file
     // gone or no regular file gets the short message.
     QFile file;
-    if (!openRegularFile(file, path)) {
-        *error = QStringLiteral("The file %1 could not be loaded.").arg(path);
-        return false;
-    }
+    if (!openRegularFile(file, path))
+        return Failure{QStringLiteral("The file %1 could not be loaded.").arg(path)};
     file.close();
     if (!WavFrameReader().open(path)) {
-        if (const Result<void> checked = checkSoundFile(path); !checked) {
-            *error = QStringLiteral("The file %1 could not be loaded: %2.").arg(path, checked.failure().reason);
-            return false;
-        }
+        if (const Result<void> checked = checkSoundFile(path); !checked)
+            return Failure{QStringLiteral("The file %1 could not be loaded: %2.").arg(path, checked.failure().reason)};
     }
 
-    if (!selectAlgorithm(paintbrush, settings.run.algorithm)) {
-        *error = QStringLiteral("There is no algorithm %1.").arg(settings.run.algorithm);
-        return false;
-    }
+    if (!selectAlgorithm(paintbrush, settings.run.algorithm))
+        return Failure{QStringLiteral("There is no algorithm %1.").arg(settings.run.algorithm)};
     const PreparedRun prepared = prepareRun(paintbrush, settings.run, fileRunSource(path, settings.run.chunkSize));
     runSeed = prepared.seed;
 
@@ -74,10 +68,8 @@ bool RenderJob::run(QString *error)
     fileRun.join();
 
     if (otherInput)
-        failure = QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(path);
-    if (!failure.isEmpty()) {
-        *error = failure;
-        return false;
-    }
-    return true;
+        return Failure{QStringLiteral("The file %1 is not the one the recipe was painted from: its SHA-256 differs.").arg(path)};
+    if (!failure.isEmpty())
+        return Failure{failure};
+    return {};
 }

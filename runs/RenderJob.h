@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Outcome.h"
 #include "brush/BrushState.h"
 #include "brush/PaintBrush.h"
 #include "model/RenderList.h"
@@ -32,9 +33,9 @@ public:
     RenderJob(const RenderJob &) = delete;
     RenderJob &operator=(const RenderJob &) = delete;
 
-    // Renders the settings' input (any sound format, see analyseSoundFile); false with the one-line
-    // reason when it cannot be loaded or is not the recipe's input.
-    bool run(QString *error);
+    // Renders the settings' input (any sound format, see analyseSoundFile); a Failure with the
+    // one-line reason when it cannot be loaded or is not the recipe's input.
+    Result<void> run();
     // The one line telling of damaged packets skipped in the last run; empty when none were.
     const QString &warning() const { return damage; }
 

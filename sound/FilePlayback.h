@@ -1,9 +1,10 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QString>
 
 #include <atomic>
-#include <optional>
 
 // Plays a file run's chunks as they are drawn, so that the drawing keeps pace with the sound. The
 // run calls it on its worker only: open before the analysis, play after each chunk drawn, finish
@@ -12,8 +13,9 @@ class FilePlayback {
 public:
     virtual ~FilePlayback() = default;
 
-    // Opens the file for frames and the output for its format; the one-line reason when it cannot.
-    virtual std::optional<QString> open(const QString &path, int chunkSize) = 0;
+    // Opens the file for frames and the output for its format; a Failure with the one-line reason
+    // when it cannot.
+    virtual Result<void> open(const QString &path, int chunkSize) = 0;
     // Plays the next chunk (chunkSize frames), blocking while the output is full. False when the
     // playback cannot go on: `failure` then holds the reason, or stays empty when `closing` gave up.
     virtual bool play(bool lastChunk, const std::atomic<bool> &closing, QString &failure) = 0;

@@ -20,7 +20,7 @@ WavConversion convertToWav(const QString &source, const QString &target, const s
     WavConversion result;
     SoundFrames frames;
     if (!frames.open(source)) {
-        result.message = QStringLiteral("The file %1 could not be loaded: %2.").arg(source, frames.errorString());
+        result.failure = Failure{QStringLiteral("The file %1 could not be loaded: %2.").arg(source, frames.errorString())};
         return result;
     }
     const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
@@ -68,6 +68,6 @@ WavConversion convertToWav(const QString &source, const QString &target, const s
         result.outcome = WavConversion::Outcome::Cancelled;
         return result;
     }
-    result.message = failure.isEmpty() ? QStringLiteral("The file %1 could not be saved.").arg(target) : failure;
+    result.failure = Failure{failure.isEmpty() ? QStringLiteral("The file %1 could not be saved.").arg(target) : failure};
     return result;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "base/Outcome.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // Turns a sound file of any format (SoundFrames: WAV files the window reads, and everything
 // AudioDecoder decodes) into a canonical PCM WAV file (44-byte header, integer PCM) that the
@@ -14,7 +17,7 @@
 struct WavConversion {
     enum class Outcome { Written, Cancelled, Failed };
     Outcome outcome = Outcome::Failed;
-    QString message; // Failed: one line naming the file and why
+    std::optional<Failure> failure; // Failed: one line naming the file and why; else none
     QString warning; // Written: one line when damaged packets were skipped, else empty
 };
 

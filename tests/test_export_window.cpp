@@ -5,6 +5,7 @@
 #include "brush/PaintBrush.h"
 #include "brush/ShapeFactories.h"
 #include "support/DialogReplies.h"
+#include "support/FailureText.h"
 #include "support/ProgramRun.h"
 #include "support/WavFixtures.h"
 #include "support/WindowParts.h"
@@ -480,24 +481,29 @@ void TestExportWindow::exportWaitsForTheHash()
     if (hash.isEmpty()) {
         QVERIFY(description.isEmpty());
     } else {
-        QString error;
-        const std::optional<Recipe> written = Recipe::fromJson(description.toUtf8(), &error);
-        QVERIFY2(written, qPrintable(error));
+        const Result<Recipe> written = Recipe::fromJson(description.toUtf8());
+        QVERIFY2(written, qPrintable(failureText(written)));
         QCOMPARE(written->sha256, hash);
         QCOMPARE(written->run.seed, recipe.run.seed);
     }
 }
 
-// A failed export shows "File Not Saved" and leaves the file that was there.
+// A failed export shows "File Not Saved", with the export's reason under it when it has one, and
+// leaves the file that was there.
 void TestExportWindow::failureKeepsOldFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<PictureFormat>("format");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("reason"); // under the box's text; empty when the file was just not writable
 
-    QTest::newRow("PNG over the pixel limit") << "big.png" << PictureFormat::Png << QSize(20000, 20000);
-    QTest::newRow("PDF over a folder") << "folder.pdf" << PictureFormat::Pdf << QSize(300, 200);
-    QTest::newRow("SVG in a missing folder") << "missing/picture.svg" << PictureFormat::Svg << QSize(300, 200);
+    QTest::newRow("PNG over the pixel limit")
+        << "big.png" << PictureFormat::Png << QSize(20000, 20000)
+        << QStringLiteral("A PNG picture of 20000x20000 pixels is larger than the 100 megapixels a raster picture "
+                          "may have; SVG and PDF have no such limit.");
+    QTest::newRow("PDF over a folder") << "folder.pdf" << PictureFormat::Pdf << QSize(300, 200) << QString();
+    QTest::newRow("SVG in a missing folder") << "missing/picture.svg" << PictureFormat::Svg << QSize(300, 200)
+                                             << QString();
 }
 
 void TestExportWindow::failureKeepsOldFile()
@@ -505,6 +511,7 @@ void TestExportWindow::failureKeepsOldFile()
     QFETCH(QString, name);
     QFETCH(PictureFormat, format);
     QFETCH(QSize, size);
+    QFETCH(QString, reason);
 
     const QDir folder(m_dir.filePath(QStringLiteral("fail-") + QString::number(int(format))));
     QVERIFY(QDir().mkpath(folder.path()));
@@ -522,6 +529,8 @@ void TestExportWindow::failureKeepsOldFile()
     QCOMPARE(replies.boxes.size(), 1);
     QCOMPARE(replies.boxes[0].title, QStringLiteral("File Not Saved"));
     QCOMPARE(replies.boxes[0].text, QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
+    QCOMPARE(replies.boxes[0].detail, reason);
+    QCOMPARE(replies.boxes[0].icon, QMessageBox::Warning);
     QCOMPARE(replies.boxes[0].parent.data(), static_cast<QWidget *>(&window));
     if (name == QLatin1String("big.png"))
         QCOMPARE(contentsOf(path), old);

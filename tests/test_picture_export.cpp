@@ -7,6 +7,7 @@
 #include "painting/PicturePainter.h"
 #include "painting/PictureSurface.h"
 #include "support/BrushEasel.h"
+#include "support/FailureText.h"
 #include "support/PictureProbe.h"
 #include "support/ProgramRun.h"
 
@@ -439,9 +440,8 @@ void TestPictureExport::namesStayWellFormed()
     const QString svgError = firstText(readAll(path), "title", svgTitle);
     QVERIFY2(svgError.isEmpty(), qPrintable(svgError));
     QCOMPARE(svgTitle, title);
-    QString error;
-    const std::optional<Recipe> back = Recipe::read(path, &error);
-    QVERIFY2(back, qPrintable(error));
+    const Result<Recipe> back = Recipe::read(path);
+    QVERIFY2(back, qPrintable(failureText(back)));
     Recipe expected = recipe;
     expected.run.input = source;
     compareRecipes(*back, expected);
@@ -567,9 +567,8 @@ void TestPictureExport::recipeInsideEachFormat()
     QCOMPARE(exportPicture(rl, recipe.view, format, path, recipe).status, ExportOutcome::Written);
 
     if (readable) {
-        QString error;
-        const std::optional<Recipe> back = Recipe::read(path, &error);
-        QVERIFY2(back, qPrintable(error));
+        const Result<Recipe> back = Recipe::read(path);
+        QVERIFY2(back, qPrintable(failureText(back)));
         compareRecipes(*back, recipe);
     }
     if (format == PictureFormat::Png) {
@@ -629,14 +628,13 @@ void TestPictureExport::recipeJson()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, error);
-    QString reason;
-    const std::optional<Recipe> recipe = Recipe::fromJson(json, &reason);
+    const Result<Recipe> recipe = Recipe::fromJson(json);
     if (error.isEmpty()) {
-        QVERIFY2(recipe, qPrintable(reason));
+        QVERIFY2(recipe, qPrintable(failureText(recipe)));
         compareRecipes(*recipe, sampleRecipe(QSize(640, 480)));
     } else {
         QVERIFY(!recipe);
-        QCOMPARE(reason, error);
+        QCOMPARE(recipe.failure().reason, error);
     }
 }
 
@@ -719,7 +717,7 @@ void TestPictureExport::refusedOrFailedKeepsOldFile()
         exportPicture(easel.rl, PictureView{size, 1.0, QPointF(0, 0), QColor(Qt::white), transparent}, format, path,
                       sampleRecipe(size), [&](int, int) { return !cancel; });
     QCOMPARE(int(outcome.status), expected);
-    QCOMPARE(outcome.reason, reason);
+    QCOMPARE(failureText(outcome.failure), reason);
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
 }
@@ -767,7 +765,8 @@ void TestPictureExport::outOfMemoryKeepsOldFile()
     const ExportOutcome outcome = exportPicture(rl, PictureView{}, format, path, std::nullopt,
                                                 [](int, int) -> bool { throw std::bad_alloc(); });
     QCOMPARE(int(outcome.status), int(ExportOutcome::Failed));
-    QCOMPARE(outcome.reason, QStringLiteral("There was not enough memory to export the picture."));
+    QVERIFY(outcome.failure);
+    QCOMPARE(outcome.failure->reason, QStringLiteral("There was not enough memory to export the picture."));
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QFileInfo(path).fileName()});

@@ -13,6 +13,7 @@
 #include "sound/ChunkAnalysis.h"
 #include "sound/FftAnalyser.h"
 #include "support/FileFaults.h"
+#include "support/FailureText.h"
 #include "support/ProgramRun.h"
 #include "support/VideoProbe.h"
 #include "support/WavFixtures.h"
@@ -169,8 +170,8 @@ void TestVideoWriter::containersAndSound()
     settings.run = RunSettings{wav, 8, 2048, std::nullopt};
     settings.view.size = QSize(96, 64);
     settings.fps = fps;
-    const VideoWriter::Result result = VideoWriter(settings).write(video);
-    QCOMPARE(result.message, QString());
+    const VideoWriter::WriteResult result = VideoWriter(settings).write(video);
+    QCOMPARE(failureText(result.failure), QString());
     QVERIFY(result.outcome == VideoWriter::Outcome::Written);
 
     const std::optional<VideoProbe> probe = probeVideo(video, true);
@@ -341,8 +342,8 @@ void TestVideoWriter::pipelinedFramesEqualOneThreadPainting()
     settings.crf = 0; // lossless H.264: what comes back is exactly what was converted
     settings.view.zoom = algorithm == 12 ? 1.7 : 1.0;
     settings.view.background = QColor(0x30, 0x20, 0x10);
-    const VideoWriter::Result result = VideoWriter(settings).write(video);
-    QCOMPARE(result.message, QString());
+    const VideoWriter::WriteResult result = VideoWriter(settings).write(video);
+    QCOMPARE(failureText(result.failure), QString());
     QVERIFY(result.outcome == VideoWriter::Outcome::Written);
     const std::optional<VideoProbe> probe = probeVideo(video, true);
     QVERIFY(probe);
@@ -399,7 +400,7 @@ void TestVideoWriter::cancelLeavesFormerFile()
         if (done == cancelAfter)
             cancel = true;
     });
-    const VideoWriter::Result result = writer.write(video, &cancel);
+    const VideoWriter::WriteResult result = writer.write(video, &cancel);
     QVERIFY(result.outcome == VideoWriter::Outcome::Cancelled);
     QCOMPARE(lastDone, cancelAfter);
     QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("video.mp4")});
@@ -438,13 +439,13 @@ void TestVideoWriter::fullDiskEndsBothThreads()
     settings.view.size = QSize(320, 240);
     settings.crf = 0; // large frames, so the limit is met while frames are still painted
     qint64 lastDone = 0;
-    VideoWriter::Result result;
+    VideoWriter::WriteResult result;
     {
         const FileSizeLimit full(room);
         result = VideoWriter(settings, [&](qint64 done, qint64) { lastDone = done; }).write(video);
     }
     QVERIFY(result.outcome == VideoWriter::Outcome::Failed);
-    QCOMPARE(result.message, QStringLiteral("The file %1 could not be saved.").arg(video));
+    QCOMPARE(failureText(result.failure), QStringLiteral("The file %1 could not be saved.").arg(video));
     QVERIFY2(lastDone < 120, qPrintable(QStringLiteral("%1 frames written").arg(lastDone)));
     QCOMPARE(entriesOf(folder), QStringList{QStringLiteral("video.mp4")});
     QFile file(video);

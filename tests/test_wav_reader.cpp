@@ -4,6 +4,7 @@
 #include "sound/WavFrameReader.h"
 #include "sound/WavReader.h"
 #include "sound/WavWriter.h"
+#include "support/FailureText.h"
 #include "support/Unprivileged.h"
 #include "support/WavFixtures.h"
 
@@ -118,7 +119,7 @@ void TestWavReader::formats()
     QVERIFY(writeWav(file, f));
 
     const Result<WavData> data = readWavWhole(file);
-    QVERIFY2(data, qPrintable(data ? QString() : data.failure().reason));
+    QVERIFY2(data, qPrintable(failureText(data)));
     QCOMPARE(data->channels, channels);
     QCOMPARE(data->sampleWidth, bits / 8);
     QCOMPARE(data->sampleRate, rate);
@@ -216,7 +217,7 @@ void TestWavReader::layouts()
     const QByteArray expectedBytes = encodeFrames(fixture).left(expectedFrames * fixture.channels * fixture.sampleWidth());
 
     const Result<WavData> data = readWavWhole(file);
-    QVERIFY2(data, qPrintable(data ? QString() : data.failure().reason));
+    QVERIFY2(data, qPrintable(failureText(data)));
     QCOMPARE(data->frames, qint64(expectedFrames));
     QCOMPARE(data->bytes.size(), static_cast<size_t>(expectedBytes.size()));
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(data->bytes.data()), expectedBytes.size()), expectedBytes);

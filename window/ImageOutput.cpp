@@ -2,12 +2,12 @@
 
 #include "base/SafeFile.h"
 #include "window/DefaultSuffix.h"
+#include "window/FailureBox.h"
 #include "window/PictureCanvas.h"
 
 #include <QClipboard>
 #include <QFileDialog>
 #include <QImage>
-#include <QMessageBox>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
@@ -83,8 +83,8 @@ void saveImageAs(QWidget &window, PictureCanvas &canvas)
     // The dialog leaves a bare name bare when a folder on its path has a dot.
     const QString path = withDefaultSuffix(names.constFirst(), suffix);
     if (!writeImage(canvasSnapshot(canvas).toImage(), path))
-        QMessageBox::warning(&window, QStringLiteral("File Not Saved"),
-                             QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."));
+        showFailure(&window, QStringLiteral("File Not Saved"),
+                    QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."), std::nullopt);
 }
 
 void printImage(QWidget &window, const RenderList &rl, const PictureCanvas &canvas)

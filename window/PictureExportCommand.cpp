@@ -3,12 +3,12 @@
 #include "base/ThreadJob.h"
 #include "runs/Session.h"
 #include "window/ExportPictureDialog.h"
+#include "window/FailureBox.h"
 #include "window/PictureCanvas.h"
 #include "window/SaveDialogs.h"
 
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -112,13 +112,9 @@ bool exportTo(QWidget *window, const RenderList &rl, const PictureView &view, Pi
         recipe->version = QStringLiteral(SONOQUILL_VERSION);
     }
     const ExportOutcome outcome = exportWithProgress(window, rl, view, format, path, recipe, inputHash);
-    if (outcome.status == ExportOutcome::Failed) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("File Not Saved"),
-                        QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."), QMessageBox::Ok,
-                        window);
-        box.setInformativeText(outcome.reason);
-        box.exec();
-    }
+    if (outcome.status == ExportOutcome::Failed)
+        showFailure(window, QStringLiteral("File Not Saved"),
+                    QStringLiteral("The file ") + path + QStringLiteral(" could not be saved."), outcome.failure);
     return outcome.status == ExportOutcome::Written;
 }
 

@@ -1,12 +1,12 @@
 #include "window/VideoExport.h"
 
 #include "output/VideoEncoder.h"
+#include "window/FailureBox.h"
 #include "window/ImageOutput.h"
 #include "window/SaveDialogs.h"
 #include "window/VideoSettingsDialog.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 
 VideoExport *VideoExport::start(QWidget *window, const Source &source, QString &lastFolder)
 {
@@ -58,7 +58,7 @@ VideoExport::~VideoExport() = default;
 void VideoExport::ended()
 {
     if (result.outcome == VideoWriter::Outcome::Failed)
-        QMessageBox::warning(window, QStringLiteral("File Not Saved"), result.message);
+        showFailure(window, QStringLiteral("File Not Saved"), *result.failure);
     else if (result.outcome == VideoWriter::Outcome::Written && window)
         showSavedNotice(window, QStringLiteral("Export Video"), target);
     emit finished(result.outcome);

@@ -48,6 +48,6 @@ private:
 
     QPointer<QWidget> window;
     const QString target; // the video file being written
-    VideoWriter::Result result; // written by the job's thread, read once it has ended
+    VideoWriter::WriteResult result; // written by the job's thread, read once it has ended
     std::unique_ptr<BackgroundJob> job;
 };

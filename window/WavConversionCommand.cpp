@@ -2,6 +2,7 @@
 
 #include "output/VideoEncoder.h"
 #include "window/DefaultSuffix.h"
+#include "window/FailureBox.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -64,7 +65,7 @@ WavConversionCommand::~WavConversionCommand() = default;
 void WavConversionCommand::ended()
 {
     if (result.outcome == WavConversion::Outcome::Failed)
-        QMessageBox::warning(window, QStringLiteral("File Not Converted"), result.message);
+        showFailure(window, QStringLiteral("File Not Converted"), *result.failure);
     else if (!result.warning.isEmpty())
         QMessageBox::warning(window, QStringLiteral("Damaged Sound Skipped"), result.warning);
     emit finished(result.outcome, result.outcome == WavConversion::Outcome::Written ? target : QString());

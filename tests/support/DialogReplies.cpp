@@ -42,7 +42,7 @@ void DialogReplies::reply(QWidget *window)
         return;
     if (auto *box = qobject_cast<QMessageBox *>(window)) {
         boxes.append({box->windowTitle(), box->text(), box->icon(), box->parentWidget(), box->standardButtons(),
-                      static_cast<int>(box->buttons().size())});
+                      static_cast<int>(box->buttons().size()), box->informativeText()});
         QAbstractButton *button = box->button(QMessageBox::Yes);
         if (!button)
             button = box->button(QMessageBox::Ok);

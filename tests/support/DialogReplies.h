@@ -15,6 +15,7 @@ struct SeenBox {
     QPointer<QWidget> parent;
     QMessageBox::StandardButtons buttons;
     int buttonCount = 0; // every button, standard or not
+    QString detail;      // the smaller text under the main one (QMessageBox's informative text)
 };
 
 // Answers every modal window opened while it lives, from inside the window's own event loop, so no
