@@ -9,6 +9,7 @@
 #include "runs/Session.h"
 #include "sound/SoundDevices.h"
 #include "support/BrushEasel.h"
+#include "support/SessionRuns.h"
 #include "support/WavFixtures.h"
 
 #include <QCryptographicHash>
@@ -18,12 +19,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
+using namespace SessionRuns;
 using namespace WavFixtures;
 
 namespace {
@@ -50,31 +51,6 @@ QByteArray fileSha256(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
-}
-
-bool sameRecords(const std::vector<ShapeRecord> &first, const std::vector<ShapeRecord> &second)
-{
-    return first.size() == second.size() &&
-           std::equal(first.begin(), first.end(), second.begin(), [](const ShapeRecord &x, const ShapeRecord &y) {
-               return x.kind == y.kind && x.geometry == y.geometry && x.fill == y.fill && x.rgba == y.rgba &&
-                      x.stamp == y.stamp;
-           });
-}
-
-int recordCount(const Session &session)
-{
-    return session.picture().view().length();
-}
-
-bool waitForRecords(const Session &session, int count)
-{
-    return QTest::qWaitFor([&] { return recordCount(session) >= count; }, 30000);
-}
-
-// Every worker the session started has ended and the session has taken note of it.
-bool waitUntilIdle(Session &session)
-{
-    return QTest::qWaitFor([&] { return !session.runs().current() && session.runs().retiredCount() == 0; }, 60000);
 }
 
 bool startSilent(Session &session, const RunSettings &settings)
