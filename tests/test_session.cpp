@@ -22,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace SessionRuns;
@@ -94,6 +95,7 @@ private slots:
     void initTestCase();
     void fileRunPaintsAndKeepsWhatPaintedIt_data();
     void fileRunPaintsAndKeepsWhatPaintedIt();
+    void watcherSeesEveryChunkOnItsWay();
     void selectAlgorithmKnowsOnlyTwelve_data();
     void selectAlgorithmKnowsOnlyTwelve();
     void unreadableInputFailsAndLeavesThePicture_data();
@@ -101,6 +103,8 @@ private slots:
     void startDuringARunIsRefused();
     void stopEndsTheRunAndNothingIsDrawnAfter();
     void clearDuringARunKeepsDrawing();
+    void startRightAfterAStop_data();
+    void startRightAfterAStop();
     void endingTheSessionMidRunWaitsForTheWorker_data();
     void endingTheSessionMidRunWaitsForTheWorker();
     void recordingReplacesWhatPaintedThePicture();
@@ -214,6 +218,53 @@ void SessionTest::fileRunPaintsAndKeepsWhatPaintedIt()
     QVERIFY(startSilent(otherSeed, {sweep, algorithm, chunkSize, *paintedBy.seed + 1}));
     QVERIFY(waitUntilIdle(otherSeed));
     QVERIFY(!sameRecords(recordsOf(otherSeed.picture()), painted));
+}
+
+// The window watches a run's chunks on their way to the brush: each chunk passes once, in order,
+// and what the watcher hands on is what the picture gets.
+void SessionTest::watcherSeesEveryChunkOnItsWay()
+{
+    struct Watched {
+        std::mutex mutex;
+        int begins = 0;
+        std::vector<int> indices;
+    };
+    auto watched = std::make_shared<Watched>();
+    const Session::SinkWrapper watch = [watched](ChunkSink brushSink) {
+        ChunkSink sink;
+        sink.begin = [watched, begin = brushSink.begin](std::shared_ptr<const FrequencyList> entries) {
+            {
+                std::lock_guard<std::mutex> guard(watched->mutex);
+                ++watched->begins;
+            }
+            begin(std::move(entries));
+        };
+        sink.draw = [watched, draw = brushSink.draw](const FreqEntry &entry, int index, double level) {
+            {
+                std::lock_guard<std::mutex> guard(watched->mutex);
+                watched->indices.push_back(index);
+            }
+            draw(entry, index, level);
+        };
+        return sink;
+    };
+
+    Session session;
+    const RunSettings settings{sweep, 12, 1024, std::uint64_t(5)};
+    QVERIFY(session.startFileRun(settings, nullptr, watch));
+    QVERIFY(waitUntilIdle(session));
+    std::vector<int> expected(40);
+    for (int i = 0; i < 40; ++i)
+        expected[size_t(i)] = i;
+    {
+        std::lock_guard<std::mutex> guard(watched->mutex);
+        QCOMPARE(watched->begins, 1);
+        QCOMPARE(watched->indices, expected);
+    }
+    Session unwatched;
+    QVERIFY(startSilent(unwatched, settings));
+    QVERIFY(waitUntilIdle(unwatched));
+    QVERIFY(sameRecords(recordsOf(session.picture()), recordsOf(unwatched.picture())));
 }
 
 void SessionTest::selectAlgorithmKnowsOnlyTwelve_data()
@@ -388,6 +439,46 @@ void SessionTest::clearDuringARunKeepsDrawing()
         QCOMPARE(origin->run.path, longSweep);
         QVERIFY2(origin->chunk >= drawnBeforeClear, qPrintable(QString::number(origin->chunk)));
     }
+}
+
+void SessionTest::startRightAfterAStop_data()
+{
+    QTest::addColumn<bool>("recordingFirst"); // a recording stopped, else a paced file run
+    QTest::newRow("after a file run") << false;
+    QTest::newRow("after a recording") << true;
+}
+
+// A run started while the stopped one is still finishing waits for it, then draws all of its
+// own; what painted the picture and the last analysis are the new run's, whatever the old one
+// hands over at its end.
+void SessionTest::startRightAfterAStop()
+{
+    QFETCH(bool, recordingFirst);
+    requirePulse();
+    Session session;
+    QSignalSpy failures(&session.runs(), &RunControl::failed);
+    if (recordingFirst)
+        QVERIFY(session.startRecording({QString(), 1, 1024, std::nullopt}, recordingRunSource(1024),
+                                       defaultInputRecording(1024)));
+    else
+        QVERIFY(startPaced(session, {longSweep, 1, 1024, std::nullopt}));
+    QVERIFY(waitForRecords(session, 3));
+    session.stop();
+    const int atStop = recordCount(session);
+    QVERIFY(startSilent(session, {sweep, 1, 1024, std::nullopt}));
+    QCOMPARE(session.runs().retiredCount(), 1);
+    QVERIFY(waitUntilIdle(session));
+
+    QCOMPARE(failures.count(), 0);
+    const int total = recordCount(session);
+    QVERIFY2(total >= atStop + 40 && total <= atStop + 41, qPrintable(QString::number(total)));
+    QCOMPARE(session.paintedBy()->input, sweep);
+    QCOMPARE(session.inputHash().get(), fileSha256(sweep));
+    QVERIFY(session.frequencies());
+    QVERIFY(session.levels());
+    QCOMPARE(session.frequencies()->size(), size_t(40));
+    QCOMPARE(session.levels()->size(), size_t(40));
+    QCOMPARE(bool(session.recording()), recordingFirst);
 }
 
 void SessionTest::endingTheSessionMidRunWaitsForTheWorker_data()
