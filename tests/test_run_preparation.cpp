@@ -53,8 +53,8 @@ void TestRunPreparation::givenSeedRepaintsThePicture()
     QCOMPARE(drawPrepared(again, {QString(), algorithm, 1024, std::uint64_t(42)}), std::uint64_t(42));
     drawPrepared(other, {QString(), algorithm, 1024, std::uint64_t(43)});
     QVERIFY(!first.records().empty());
-    QVERIFY(sameRecords(first.records(), again.records()));
-    QVERIFY(!sameRecords(first.records(), other.records()));
+    QVERIFY(identicalRecords(first.records(), again.records()));
+    QVERIFY(!identicalRecords(first.records(), other.records()));
 }
 
 // Without a seed one is drawn per run, and it is the one the brush used: a recipe keeping it repaints.
@@ -67,7 +67,7 @@ void TestRunPreparation::drawnSeedIsReturnedAndRepaints()
     const std::uint64_t otherSeed = drawPrepared(second, {QString(), 9, 1024, std::nullopt});
     QVERIFY(seed != otherSeed);
     QCOMPARE(drawPrepared(repainted, {QString(), 9, 1024, seed}), seed);
-    QVERIFY(sameRecords(first.records(), repainted.records()));
+    QVERIFY(identicalRecords(first.records(), repainted.records()));
 }
 
 void TestRunPreparation::sourceEntersTheRunTable()

@@ -212,12 +212,12 @@ void SessionTest::fileRunPaintsAndKeepsWhatPaintedIt()
     Session again;
     QVERIFY(startSilent(again, paintedBy));
     QVERIFY(waitUntilIdle(again));
-    QVERIFY(sameRecords(recordsOf(again.picture()), painted));
+    QVERIFY(identicalRecords(recordsOf(again.picture()), painted));
 
     Session otherSeed;
     QVERIFY(startSilent(otherSeed, {sweep, algorithm, chunkSize, *paintedBy.seed + 1}));
     QVERIFY(waitUntilIdle(otherSeed));
-    QVERIFY(!sameRecords(recordsOf(otherSeed.picture()), painted));
+    QVERIFY(!identicalRecords(recordsOf(otherSeed.picture()), painted));
 }
 
 // The window watches a run's chunks on their way to the brush: each chunk passes once, in order,
@@ -264,7 +264,7 @@ void SessionTest::watcherSeesEveryChunkOnItsWay()
     Session unwatched;
     QVERIFY(startSilent(unwatched, settings));
     QVERIFY(waitUntilIdle(unwatched));
-    QVERIFY(sameRecords(recordsOf(session.picture()), recordsOf(unwatched.picture())));
+    QVERIFY(identicalRecords(recordsOf(session.picture()), recordsOf(unwatched.picture())));
 }
 
 void SessionTest::selectAlgorithmKnowsOnlyTwelve_data()
@@ -333,7 +333,7 @@ void SessionTest::unreadableInputFailsAndLeavesThePicture()
     QCOMPARE(failures.count(), 1);
     QCOMPARE(failures.at(0).at(0).toString(), QStringLiteral("Render Stopped"));
     QCOMPARE(failures.at(0).at(1).toString(), cannotLoad(path));
-    QVERIFY(sameRecords(recordsOf(session.picture()), before));
+    QVERIFY(identicalRecords(recordsOf(session.picture()), before));
     QCOMPARE(session.frequencies(), entries);
     QCOMPARE(session.levels(), levels);
     QVERIFY(session.inputHash().valid());
@@ -383,7 +383,7 @@ void SessionTest::startDuringARunIsRefused()
     QVERIFY(startSilent(alone, settings));
     QVERIFY(waitUntilIdle(alone));
     QCOMPARE(recordCount(alone), 86);
-    QVERIFY(sameRecords(recordsOf(session.picture()), recordsOf(alone.picture())));
+    QVERIFY(identicalRecords(recordsOf(session.picture()), recordsOf(alone.picture())));
 }
 
 // A stop ends the run: at most the chunk being drawn when it came completes, nothing is drawn after
@@ -587,7 +587,7 @@ void SessionTest::playbackDrawsNothing()
     QVERIFY(session.running());
     QVERIFY(ends.wait(30000));
     QCOMPARE(failures.count(), 0);
-    QVERIFY(sameRecords(recordsOf(session.picture()), before));
+    QVERIFY(identicalRecords(recordsOf(session.picture()), before));
     QCOMPARE(session.frequencies(), entries);
     QCOMPARE(session.paintedBy()->input, sweep);
     QCOMPARE(session.inputHash().get(), fileSha256(sweep));
@@ -599,7 +599,7 @@ void SessionTest::playbackDrawsNothing()
     QCOMPARE(failures.count(), 1);
     QCOMPARE(failures.at(0).at(0).toString(), QStringLiteral("Playback Stopped"));
     QCOMPARE(failures.at(0).at(1).toString(), cannotLoad(missing));
-    QVERIFY(sameRecords(recordsOf(session.picture()), before));
+    QVERIFY(identicalRecords(recordsOf(session.picture()), before));
 }
 
 QTEST_GUILESS_MAIN(SessionTest)

@@ -14,7 +14,7 @@ std::vector<ShapeRecord> recordsOf(const RenderList &rl)
     return out;
 }
 
-bool sameRecords(const std::vector<ShapeRecord> &first, const std::vector<ShapeRecord> &second)
+bool identicalRecords(const std::vector<ShapeRecord> &first, const std::vector<ShapeRecord> &second)
 {
     return std::equal(first.begin(), first.end(), second.begin(), second.end(),
                       [](const ShapeRecord &x, const ShapeRecord &y) {
