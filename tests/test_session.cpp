@@ -82,6 +82,8 @@ RunControl::MakeWorker playbackOf(const QString &path, qint64 firstFrame)
     };
 }
 
+constexpr char needsPulse[] = "needs the PulseAudio daemon of tests/sound/with-sound.sh";
+
 QString cannotLoad(const QString &path)
 {
     return QStringLiteral("The file ") + path + QStringLiteral(" could not be loaded.");
@@ -112,13 +114,11 @@ private slots:
     void playbackDrawsNothing();
 
 private:
-    // Runs that play or record need the harness's daemon.
-    void requirePulse() const;
     // A silent run of the sweep with Frequency Dots, to have a picture and an analysis to keep.
     void paintSweep(Session &session);
 
     QTemporaryDir dir;
-    bool pulse = false;
+    bool pulse = false; // runs that play or record need the harness's daemon
     QString sweep;     // mono, sweepFrames frames
     QString twoSecond; // stereo, 86 chunks of 1024 frames: a paced run lasts about two seconds
     QString longSweep; // stereo, 30 s: a paced run goes on for as long as a test needs
@@ -135,12 +135,6 @@ void SessionTest::initTestCase()
     QVERIFY(writeSweep(sweep, sweepFrames, 1));
     QVERIFY(writeSweep(twoSecond, 2 * rate, 2));
     QVERIFY(writeSweep(longSweep, 30 * rate, 2));
-}
-
-void SessionTest::requirePulse() const
-{
-    if (!pulse)
-        QSKIP("needs the PulseAudio daemon of tests/sound/with-sound.sh");
 }
 
 void SessionTest::paintSweep(Session &session)
@@ -312,8 +306,8 @@ void SessionTest::unreadableInputFailsAndLeavesThePicture()
     QFETCH(QString, name);
     QFETCH(QByteArray, contents);
     QFETCH(bool, played);
-    if (played)
-        requirePulse();
+    if (played && !pulse)
+        QSKIP(needsPulse);
     QTemporaryDir inputs;
     const QString path = inputs.filePath(name);
     if (!contents.isEmpty())
@@ -350,7 +344,8 @@ void SessionTest::unreadableInputFailsAndLeavesThePicture()
 // the picture, not the brush's seed, so the running run paints what it would have painted alone.
 void SessionTest::startDuringARunIsRefused()
 {
-    requirePulse();
+    if (!pulse)
+        QSKIP(needsPulse);
     Session session;
     QSignalSpy failures(&session.runs(), &RunControl::failed);
     const RunSettings settings{twoSecond, 12, 1024, std::uint64_t(7)};
@@ -390,7 +385,8 @@ void SessionTest::startDuringARunIsRefused()
 // the worker has ended, and the analysis done before the stop is kept.
 void SessionTest::stopEndsTheRunAndNothingIsDrawnAfter()
 {
-    requirePulse();
+    if (!pulse)
+        QSKIP(needsPulse);
     Session session;
     QSignalSpy failures(&session.runs(), &RunControl::failed);
     QSignalSpy ends(&session.runs(), &RunControl::workerFinished);
@@ -418,7 +414,8 @@ void SessionTest::stopEndsTheRunAndNothingIsDrawnAfter()
 // Clearing empties the picture at once; the run goes on drawing into it, later chunks only.
 void SessionTest::clearDuringARunKeepsDrawing()
 {
-    requirePulse();
+    if (!pulse)
+        QSKIP(needsPulse);
     Session session;
     QVERIFY(startPaced(session, {longSweep, 1, 1024, std::nullopt}));
     QVERIFY(waitForRecords(session, 3));
@@ -454,7 +451,8 @@ void SessionTest::startRightAfterAStop_data()
 void SessionTest::startRightAfterAStop()
 {
     QFETCH(bool, recordingFirst);
-    requirePulse();
+    if (!pulse)
+        QSKIP(needsPulse);
     Session session;
     QSignalSpy failures(&session.runs(), &RunControl::failed);
     if (recordingFirst)
@@ -498,8 +496,8 @@ void SessionTest::endingTheSessionMidRunWaitsForTheWorker()
     QFETCH(bool, played);
     QFETCH(int, recordsFirst);
     QFETCH(bool, stoppedFirst);
-    if (played)
-        requirePulse();
+    if (played && !pulse)
+        QSKIP(needsPulse);
     auto session = std::make_unique<Session>();
     const RunSettings settings{longSweep, 5, 1024, std::nullopt};
     QVERIFY(played ? startPaced(*session, settings) : startSilent(*session, settings));
@@ -518,7 +516,8 @@ void SessionTest::endingTheSessionMidRunWaitsForTheWorker()
 // starts, and its recording and entries replace the last analysis only once it has ended.
 void SessionTest::recordingReplacesWhatPaintedThePicture()
 {
-    requirePulse();
+    if (!pulse)
+        QSKIP(needsPulse);
     Session session;
     paintSweep(session);
     const auto fileEntries = session.frequencies();
@@ -575,7 +574,8 @@ void SessionTest::recordingEndedHandsItsRecordingOver()
 // Playing from a moment on draws nothing and leaves what painted the picture alone.
 void SessionTest::playbackDrawsNothing()
 {
-    requirePulse();
+    if (!pulse)
+        QSKIP(needsPulse);
     Session session;
     paintSweep(session);
     const std::vector<ShapeRecord> before = recordsOf(session.picture());
