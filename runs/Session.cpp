@@ -60,4 +60,5 @@ void Session::recordingEnded(std::shared_ptr<const RecordingSpool> recording,
 {
     lastRecording = std::move(recording);
     lastEntries = std::move(entries);
+    lastLevels.reset();
 }

@@ -76,7 +76,8 @@ public:
     // That run's SHA-256 of its input (64 lowercase hex digits), which its worker computes as it
     // reads the file; empty when the run ended before. Not valid when paintedBy() is none.
     const std::shared_future<QByteArray> &inputHash() const { return paintingRunHash; }
-    // The last analysis's frequency entries and levels, one per chunk; null before the first.
+    // The last analysis's frequency entries and levels, one per chunk; null before the first. A
+    // recording's analysis has no levels: after one, levels() is null rather than an older run's.
     const std::shared_ptr<const FrequencyList> &frequencies() const { return lastEntries; }
     const std::shared_ptr<const std::vector<double>> &levels() const { return lastLevels; }
     // The last finished recording's blocks, on disk; null until a recording ends.

@@ -6,7 +6,6 @@
 
 #include <QTest>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -22,17 +21,6 @@ std::uint64_t drawPrepared(BrushEasel &easel, const RunSettings &settings, std::
     for (int chunk = 0; chunk < 6; ++chunk)
         prepared.sink.draw((*entries)[chunk], chunk, 1000.0 * (chunk + 1));
     return prepared.seed;
-}
-
-bool samePictures(const BrushEasel &a, const BrushEasel &b)
-{
-    const std::vector<ShapeRecord> first = a.records();
-    const std::vector<ShapeRecord> second = b.records();
-    return first.size() == second.size() &&
-           std::equal(first.begin(), first.end(), second.begin(), [](const ShapeRecord &x, const ShapeRecord &y) {
-               return x.kind == y.kind && x.geometry == y.geometry && x.fill == y.fill && x.rgba == y.rgba &&
-                      x.stamp == y.stamp;
-           });
 }
 
 } // namespace
@@ -65,8 +53,8 @@ void TestRunPreparation::givenSeedRepaintsThePicture()
     QCOMPARE(drawPrepared(again, {QString(), algorithm, 1024, std::uint64_t(42)}), std::uint64_t(42));
     drawPrepared(other, {QString(), algorithm, 1024, std::uint64_t(43)});
     QVERIFY(!first.records().empty());
-    QVERIFY(samePictures(first, again));
-    QVERIFY(!samePictures(first, other));
+    QVERIFY(identicalRecords(first.records(), again.records()));
+    QVERIFY(!identicalRecords(first.records(), other.records()));
 }
 
 // Without a seed one is drawn per run, and it is the one the brush used: a recipe keeping it repaints.
@@ -79,7 +67,7 @@ void TestRunPreparation::drawnSeedIsReturnedAndRepaints()
     const std::uint64_t otherSeed = drawPrepared(second, {QString(), 9, 1024, std::nullopt});
     QVERIFY(seed != otherSeed);
     QCOMPARE(drawPrepared(repainted, {QString(), 9, 1024, seed}), seed);
-    QVERIFY(samePictures(first, repainted));
+    QVERIFY(identicalRecords(first.records(), repainted.records()));
 }
 
 void TestRunPreparation::sourceEntersTheRunTable()

@@ -27,6 +27,8 @@
 
 // A copy of every record in `rl`.
 std::vector<ShapeRecord> recordsOf(const RenderList &rl);
+// The same records in the same order, to the last bit of every field, stamps included.
+bool identicalRecords(const std::vector<ShapeRecord> &first, const std::vector<ShapeRecord> &second);
 
 // A fresh picture and the brush that paints on it.
 struct BrushEasel {

@@ -1,24 +1,25 @@
 #include "support/WindowRuns.h"
 
+#include "support/SessionRuns.h"
+
 #include <QApplication>
 #include <QMessageBox>
-#include <QtTest>
 
 namespace WindowRuns {
 
 bool waitUntilIdle(Sonoquill &window, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return !window.session().runs().current() && window.session().runs().retiredCount() == 0; }, timeoutMs);
+    return SessionRuns::waitUntilIdle(window.session(), timeoutMs);
 }
 
 int recordCount(const Sonoquill &window)
 {
-    return window.session().picture().view().length();
+    return SessionRuns::recordCount(window.session());
 }
 
 bool waitForRecords(const Sonoquill &window, int count, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return recordCount(window) >= count; }, timeoutMs);
+    return SessionRuns::waitForRecords(window.session(), count, timeoutMs);
 }
 
 QString closeMessageBox()
