@@ -24,35 +24,35 @@ namespace {
 // the whole save, even when the body goes on or ignores what write() returned.
 class CheckedSink : public QIODevice {
 public:
-    explicit CheckedSink(int fd) : m_fd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    explicit CheckedSink(int fd) : descriptor(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     // Writes out what is buffered; false when any byte so far did not reach the file.
     bool drain()
     {
-        if (!m_failed && !m_pending.isEmpty())
-            writeOut(m_pending.constData(), m_pending.size());
-        m_pending.clear();
-        return !m_failed;
+        if (!writeFailed && !pending.isEmpty())
+            writeOut(pending.constData(), pending.size());
+        pending.clear();
+        return !writeFailed;
     }
     // A muxer goes back to fill in sizes it knows only at the end: a seek writes out what is
     // buffered first, so the bytes land where they were written.
     bool seek(qint64 position) override
     {
-        if (!drain() || ::lseek(m_fd, position, SEEK_SET) < 0)
+        if (!drain() || ::lseek(descriptor, position, SEEK_SET) < 0)
             return false;
         return QIODevice::seek(position);
     }
-    qint64 size() const override { return std::max(m_end, pos()); }
+    qint64 size() const override { return std::max(writtenEnd, pos()); }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *data, qint64 size) override
     {
-        if (m_failed || (m_pending.size() + size > kBufferSize && !drain()))
+        if (writeFailed || (pending.size() + size > kBufferSize && !drain()))
             return -1;
-        m_end = std::max(m_end, pos() + size);
+        writtenEnd = std::max(writtenEnd, pos() + size);
         if (size >= kBufferSize)
             return writeOut(data, size) ? size : -1;
-        m_pending.append(data, static_cast<int>(size));
+        pending.append(data, static_cast<int>(size));
         return size;
     }
 
@@ -63,11 +63,11 @@ private:
     {
         qint64 done = 0;
         while (done < size) {
-            const ssize_t n = ::write(m_fd, data + done, static_cast<size_t>(size - done));
+            const ssize_t n = ::write(descriptor, data + done, static_cast<size_t>(size - done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                m_failed = true;
+                writeFailed = true;
                 setErrorString(n < 0 ? qt_error_string(errno) : QStringLiteral("Nothing was written."));
                 return false;
             }
@@ -76,10 +76,10 @@ private:
         return true;
     }
 
-    int m_fd;
-    qint64 m_end = 0; // one past the furthest byte written
-    QByteArray m_pending;
-    bool m_failed = false;
+    int descriptor;
+    qint64 writtenEnd = 0; // one past the furthest byte written
+    QByteArray pending;
+    bool writeFailed = false;
 };
 
 // The temporary files of the saves under way, for a signal handler to remove. A handler can

@@ -224,7 +224,7 @@ int main(int argc, char *argv[])
     const RenderList::View records = window.session().picture().view();
     const QSize size = canvas.size();
     const QImage::Format format = canvas.picture().format();
-    PicturePainter painter(size.width(), size.height(), canvas.zoomfactor, canvas.center);
+    PicturePainter painter(size.width(), size.height(), canvas.zoomFactor, canvas.center);
     std::vector<double> bareMs(passes.size(), 1e9);
     for (int round = 0; round < 3; ++round) {
         QImage image(size, format);
@@ -232,7 +232,7 @@ int main(int argc, char *argv[])
         screen.fill(Qt::black);
         {
             QPainter qp(&image);
-            painter.paintBackground(qp, canvas.backgroundcolor);
+            painter.paintBackground(qp, canvas.backgroundColor);
         }
         QElapsedTimer bare;
         for (size_t i = 0; i < passes.size(); ++i) {

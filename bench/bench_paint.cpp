@@ -192,7 +192,7 @@ void appendWaitsDuringPaints(int minutes)
             QApplication::quit();
     });
     QObject::connect(&zooms, &QTimer::timeout, [&] {
-        canvas.zoomfactor = canvas.zoomfactor > 2 ? 1 : canvas.zoomfactor * 1.1;
+        canvas.zoomFactor = canvas.zoomFactor > 2 ? 1 : canvas.zoomFactor * 1.1;
         canvas.repaint();
     });
     frames.start(16);
@@ -322,7 +322,7 @@ void growthFramesAndRedrawStall(int minutes)
     // What cutting into bands costs by itself: the bands painted one after the other on this
     // thread, against one plain pass, in processor time of this thread, passes alternating.
     const RenderList::View records = rl.view();
-    PicturePainter painter(canvas.width(), canvas.height(), canvas.zoomfactor, canvas.center);
+    PicturePainter painter(canvas.width(), canvas.height(), canvas.zoomFactor, canvas.center);
     const std::atomic<bool> cancelled{false};
     std::vector<double> plain, banded;
     for (int round = 0; round < rounds; ++round) {
@@ -330,11 +330,11 @@ void growthFramesAndRedrawStall(int minutes)
         double start = threadSeconds();
         {
             QPainter qp(&image);
-            painter.paint(qp, records, canvas.backgroundcolor);
+            painter.paint(qp, records, canvas.backgroundColor);
         }
         plain.push_back(threadSeconds() - start);
         start = threadSeconds();
-        paintInBands(image, painter, records, canvas.backgroundcolor, 1, cancelled);
+        paintInBands(image, painter, records, canvas.backgroundColor, 1, cancelled);
         banded.push_back(threadSeconds() - start);
     }
     std::printf("  the bands one after the other on one thread: %.0f ms of processor time against %.0f ms for one "

@@ -189,11 +189,11 @@ int main(int argc, char *argv[])
     });
     window.canvas()->installEventFilter(&canvasPaint);
     probeRound = [&] {
-        const double zoomBefore = window.canvas()->zoomfactor;
+        const double zoomBefore = window.canvas()->zoomFactor;
         const QPointF middle(window.canvas()->width() / 2.0, window.canvas()->height() / 2.0);
         // Notches in and out by turns, so the zoom stays near 1 and never sticks at its bound.
         const QPoint notch(0, wheelMs.size() % 2 == 0 ? 120 : -120);
-        canvasPaint.arm([&, zoomBefore] { return window.canvas()->zoomfactor != zoomBefore; });
+        canvasPaint.arm([&, zoomBefore] { return window.canvas()->zoomFactor != zoomBefore; });
         // Posted, as the window system would deliver it: it waits its turn in the event queue.
         QApplication::postEvent(window.canvas(),
                                 new QWheelEvent(middle, QPointF(window.canvas()->mapToGlobal(middle.toPoint())), QPoint(),

@@ -69,10 +69,10 @@ struct StackerState {
 using AlgorithmRecord =
     std::variant<std::monostate, StrokeState, CirclesState, VoidState, VortexState, SnakeState, StackerState>;
 
-// The brush's one state record: RLData in the layout of the algorithm it was reset for, and the
+// The brush's one state record: algorithmState in the layout of the algorithm it was reset for, and the
 // triangle and open-edge stores of Colorful Void and Triangle Stacker.
 struct BrushState {
-    AlgorithmRecord RLData;
-    std::vector<BrushTriangle> TriangleList;
-    std::vector<BrushEdge> LineList;
+    AlgorithmRecord algorithmState;
+    std::vector<BrushTriangle> triangles;
+    std::vector<BrushEdge> edges;
 };

@@ -25,7 +25,7 @@ ShapeRecord line(const BrushPoint &a, const BrushPoint &b, const QColor &col)
 
 } // namespace
 
-void colorfulVoid(VoidState &s, std::vector<BrushTriangle> &TriangleList, const FreqEntry &data, double level,
+void colorfulVoid(VoidState &s, std::vector<BrushTriangle> &triangles, const FreqEntry &data, double level,
                   RenderList &rl)
 {
     const int Hue = frequencyHue(data);
@@ -49,7 +49,7 @@ void colorfulVoid(VoidState &s, std::vector<BrushTriangle> &TriangleList, const 
             rl.add(makeFilledTriangle(t, TriCol));
         for (size_t i = 0; i < 4; ++i)
             rl.add(line(C[i], C[(i + 1) % 4], LineCol));
-        TriangleList.insert(TriangleList.end(), corners.begin(), corners.end());
+        triangles.insert(triangles.end(), corners.begin(), corners.end());
         C = N;
         return;
     }
@@ -57,12 +57,12 @@ void colorfulVoid(VoidState &s, std::vector<BrushTriangle> &TriangleList, const 
     // Replay one group of four per chunk. The counter falls back to 1 as soon as it would reach the
     // last group, so the innermost group is never drawn again.
     s.replayCounter += 1;
-    if (4 * s.replayCounter >= static_cast<long long>(TriangleList.size()))
+    if (4 * s.replayCounter >= static_cast<long long>(triangles.size()))
         s.replayCounter = 1;
     // Bounded by the store so that a record whose store was lost cannot read past it.
-    const long long last = std::min<long long>(s.replayCounter * 4, static_cast<long long>(TriangleList.size()));
+    const long long last = std::min<long long>(s.replayCounter * 4, static_cast<long long>(triangles.size()));
     for (long long j = (s.replayCounter - 1) * 4; j < last; ++j) {
-        const BrushTriangle &t = TriangleList[static_cast<size_t>(j)];
+        const BrushTriangle &t = triangles[static_cast<size_t>(j)];
         rl.add(makeFilledTriangle(t, TriCol));
         rl.add(line(t[0], t[1], LineCol));
         rl.add(line(t[0], t[2], LineCol));

@@ -65,9 +65,9 @@ BrushState &PaintBrush::runRecord()
 template <class S> S &PaintBrush::record()
 {
     BrushState &current = runRecord();
-    if (!std::holds_alternative<S>(current.RLData))
+    if (!std::holds_alternative<S>(current.algorithmState))
         current = BrushState{S{}, {}, {}};
-    return std::get<S>(current.RLData);
+    return std::get<S>(current.algorithmState);
 }
 
 void PaintBrush::seedRandom(std::uint64_t seed)
@@ -102,7 +102,7 @@ void PaintBrush::drawSpirograph(const FreqEntry &data, double level) { spirograp
 void PaintBrush::drawColorfulVoid(const FreqEntry &data, double level)
 {
     VoidState &s = record<VoidState>();
-    colorfulVoid(s, runRecord().TriangleList, data, level, rl);
+    colorfulVoid(s, runRecord().triangles, data, level, rl);
 }
 
 void PaintBrush::drawVortex(const FreqEntry &data, double level) { vortex(record<VortexState>(), data, level, rl); }
@@ -112,7 +112,7 @@ void PaintBrush::drawTriangleStacker(const FreqEntry &data, double level)
 {
     StackerState &s = record<StackerState>();
     BrushState &stores = runRecord();
-    triangleStacker(s, stores.TriangleList, stores.LineList, data, level, randomSource, rl);
+    triangleStacker(s, stores.triangles, stores.edges, data, level, randomSource, rl);
 }
 
 void PaintBrush::drawSpiralingCircles(const FreqEntry &data, double level) { spiralingCircles(record<CirclesState>(), data, level, rl); }

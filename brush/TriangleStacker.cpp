@@ -86,62 +86,62 @@ std::optional<BrushPoint> apex(const BrushTriangle &owner, const BrushPoint &A, 
     return P;
 }
 
-void seed(std::vector<BrushTriangle> &TriangleList, std::vector<BrushEdge> &LineList, const QColor &col,
+void seed(std::vector<BrushTriangle> &triangles, std::vector<BrushEdge> &edges, const QColor &col,
           RenderList &rl)
 {
     const double h = 0.04330127018922193; // sqrt(3) / 40: corners 0.05 from the origin
     const BrushPoint P1{0, 0.05}, P2{h, -0.025}, P3{-h, -0.025};
-    LineList.push_back({P1, P2});
-    LineList.push_back({P2, P3});
-    LineList.push_back({P3, P1});
-    TriangleList.push_back({P1, P2, P3});
-    rl.add(makeFilledTriangle(TriangleList.back(), col));
+    edges.push_back({P1, P2});
+    edges.push_back({P2, P3});
+    edges.push_back({P3, P1});
+    triangles.push_back({P1, P2, P3});
+    rl.add(makeFilledTriangle(triangles.back(), col));
 }
 
 // Tries random open edges until one carries a triangle; every edge tried is removed. If every edge
 // is refused the chunk draws nothing, and the next chunk starts the replay.
-void grow(std::vector<BrushTriangle> &TriangleList, std::vector<BrushEdge> &LineList, double level,
+void grow(std::vector<BrushTriangle> &triangles, std::vector<BrushEdge> &edges, double level,
           RandomSource &random, const QColor &col, RenderList &rl)
 {
     const double height = apexHeight(level);
-    while (!LineList.empty()) {
-        const int index = random.uniformIndex(static_cast<int>(LineList.size()));
-        const BrushPoint A = LineList[static_cast<size_t>(index)][0];
-        const BrushPoint B = LineList[static_cast<size_t>(index)][1];
+    while (!edges.empty()) {
+        const int index = random.uniformIndex(static_cast<int>(edges.size()));
+        const BrushPoint A = edges[static_cast<size_t>(index)][0];
+        const BrushPoint B = edges[static_cast<size_t>(index)][1];
 
         // The owner is the newest triangle holding both endpoints. Every open edge comes from a
         // stored triangle, so it is always found; an edge without one is simply dropped.
         const BrushTriangle *owner = nullptr;
-        for (auto t = TriangleList.rbegin(); t != TriangleList.rend() && !owner; ++t)
+        for (auto t = triangles.rbegin(); t != triangles.rend() && !owner; ++t)
             if (hasVertex(*t, A) && hasVertex(*t, B))
                 owner = &*t;
 
         bool placed = false;
         if (owner) {
             const std::optional<BrushPoint> P = apex(*owner, A, B, height);
-            if (P && ValidPoint(*P) && ValidTriangle({A, B, *P}, TriangleList)) {
-                LineList.push_back({A, *P});
-                LineList.push_back({B, *P});
-                TriangleList.push_back({A, B, *P});
-                rl.add(makeFilledTriangle(TriangleList.back(), col));
+            if (P && isValidPoint(*P) && isValidTriangle({A, B, *P}, triangles)) {
+                edges.push_back({A, *P});
+                edges.push_back({B, *P});
+                triangles.push_back({A, B, *P});
+                rl.add(makeFilledTriangle(triangles.back(), col));
                 placed = true;
             }
         }
         // Placed or not, the edge is used up; the new edges went to the end, so `index` still holds it.
-        LineList.erase(LineList.begin() + index);
+        edges.erase(edges.begin() + index);
         if (placed)
             return;
     }
 }
 
-void replay(StackerState &s, const std::vector<BrushTriangle> &TriangleList, const QColor &col, RenderList &rl)
+void replay(StackerState &s, const std::vector<BrushTriangle> &triangles, const QColor &col, RenderList &rl)
 {
-    if (TriangleList.empty())
+    if (triangles.empty())
         return;
-    const long long last = static_cast<long long>(TriangleList.size()) - 1;
+    const long long last = static_cast<long long>(triangles.size()) - 1;
     if (s.replayIndex < 0 || s.replayIndex > last)
         s.replayIndex = 0;
-    rl.add(makeFilledTriangle(TriangleList[static_cast<size_t>(s.replayIndex)], col));
+    rl.add(makeFilledTriangle(triangles[static_cast<size_t>(s.replayIndex)], col));
     s.replayIndex += 1;
     if (s.replayIndex > last)
         s.replayIndex = 0;
@@ -159,15 +159,15 @@ bool intersect(const BrushPoint &A, const BrushPoint &B, const BrushPoint &C, co
     return ccw(A, C, D) != ccw(B, C, D) && ccw(A, B, C) != ccw(A, B, D);
 }
 
-bool ValidPoint(const BrushPoint &Point)
+bool isValidPoint(const BrushPoint &Point)
 {
     // Written as "inside" rather than "not outside" so that a point that is not a number fails too.
     return Point.x >= -1 && Point.x <= 1 && Point.y >= -1 && Point.y <= 1;
 }
 
-bool ValidTriangle(const BrushTriangle &Triangle, const std::vector<BrushTriangle> &TriangleList)
+bool isValidTriangle(const BrushTriangle &Triangle, const std::vector<BrushTriangle> &triangles)
 {
-    for (const BrushTriangle &existing : TriangleList) {
+    for (const BrushTriangle &existing : triangles) {
         for (size_t c = 0; c < 3; ++c) {
             const BrushPoint &c0 = Triangle[c], &c1 = Triangle[(c + 1) % 3];
             for (size_t e = 0; e < 3; ++e) {
@@ -183,18 +183,18 @@ bool ValidTriangle(const BrushTriangle &Triangle, const std::vector<BrushTriangl
     return true;
 }
 
-void triangleStacker(StackerState &s, std::vector<BrushTriangle> &TriangleList, std::vector<BrushEdge> &LineList,
+void triangleStacker(StackerState &s, std::vector<BrushTriangle> &triangles, std::vector<BrushEdge> &edges,
                      const FreqEntry &data, double level, RandomSource &random, RenderList &rl)
 {
     QColor col;
     col.setHsv(frequencyHue(data), 255, 130, 255);
 
     if (s.firstCall) {
-        seed(TriangleList, LineList, col, rl);
+        seed(triangles, edges, col, rl);
         s.firstCall = false;
-    } else if (!LineList.empty()) {
-        grow(TriangleList, LineList, level, random, col, rl);
+    } else if (!edges.empty()) {
+        grow(triangles, edges, level, random, col, rl);
     } else {
-        replay(s, TriangleList, col, rl);
+        replay(s, triangles, col, rl);
     }
 }

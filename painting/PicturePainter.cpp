@@ -8,7 +8,7 @@
 #include <limits>
 
 PicturePainter::PicturePainter(int width, int height, double zoom, QPointF panOffset)
-    : w(width), h(height), zoomfactor(zoom), center(panOffset)
+    : w(width), h(height), zoomFactor(zoom), center(panOffset)
 {
     updateScreenBounds();
 }
@@ -21,8 +21,8 @@ void PicturePainter::updateScreenBounds()
         hx = static_cast<double>(w) / h;
     else
         hy = static_cast<double>(h) / w;
-    hx *= 1.0 / zoomfactor;
-    hy *= 1.0 / zoomfactor;
+    hx *= 1.0 / zoomFactor;
+    hy *= 1.0 / zoomFactor;
     screenBounds = {center.x() - hx, center.x() + hx, center.y() - hy, center.y() + hy};
     xRange = screenBounds[1] - screenBounds[0];
     yRange = screenBounds[3] - screenBounds[2];
@@ -39,14 +39,14 @@ QPointF PicturePainter::worldAt(QPointF pixel) const
     return QPointF((pixel.x() - w / 2.0) / w * xRange - center.x(), center.y() - (pixel.y() - h / 2.0) / h * yRange);
 }
 
-void PicturePainter::paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor)
+void PicturePainter::paint(QPainter &qp, const RenderList &rl, const QColor &backgroundColor)
 {
-    paint(qp, rl.view(), backgroundcolor);
+    paint(qp, rl.view(), backgroundColor);
 }
 
-void PicturePainter::paint(QPainter &qp, const RenderList::View &records, const QColor &backgroundcolor)
+void PicturePainter::paint(QPainter &qp, const RenderList::View &records, const QColor &backgroundColor)
 {
-    paintBackground(qp, backgroundcolor);
+    paintBackground(qp, backgroundColor);
     paintRecords(qp, records, 0, records.length());
     paintBorder(qp);
 }
@@ -98,15 +98,15 @@ QRect PicturePainter::pixelBox(const ShapeRecord &record) const
     return box;
 }
 
-void PicturePainter::paintBackground(QPainter &qp, const QColor &backgroundcolor) const
+void PicturePainter::paintBackground(QPainter &qp, const QColor &backgroundColor) const
 {
     QPainterSurface surface(qp);
-    paintBackground(surface, backgroundcolor);
+    paintBackground(surface, backgroundColor);
 }
 
-void PicturePainter::paintBackground(PictureSurface &surface, const QColor &backgroundcolor) const
+void PicturePainter::paintBackground(PictureSurface &surface, const QColor &backgroundColor) const
 {
-    surface.fillRect(QRect(0, 0, w, h), backgroundcolor);
+    surface.fillRect(QRect(0, 0, w, h), backgroundColor);
 }
 
 void PicturePainter::paintBorder(QPainter &qp) const
@@ -123,27 +123,27 @@ void PicturePainter::paintBorder(PictureSurface &surface) const
 void PicturePainter::renderRecord(PictureSurface &surface, const ShapeRecord &obj) const
 {
     switch (obj.kind) {
-    case Point: RenderPoint(surface, obj); break;
-    case Line: RenderLine(surface, obj); break;
-    case Circle: RenderCircle(surface, obj); break;
+    case Point: renderPoint(surface, obj); break;
+    case Line: renderLine(surface, obj); break;
+    case Circle: renderCircle(surface, obj); break;
     case Rectangle: renderRectangle(surface, obj); break;
-    case Triangle: RenderTriangle(surface, obj); break;
+    case Triangle: renderTriangle(surface, obj); break;
     default: break;
     }
 }
 
-void PicturePainter::RenderPoint(PictureSurface &surface, const ShapeRecord &obj) const
+void PicturePainter::renderPoint(PictureSurface &surface, const ShapeRecord &obj) const
 {
     surface.point(XYtoQPoint(obj.geometry[0], obj.geometry[1]), obj.colour());
 }
 
-void PicturePainter::RenderLine(PictureSurface &surface, const ShapeRecord &obj) const
+void PicturePainter::renderLine(PictureSurface &surface, const ShapeRecord &obj) const
 {
     const auto &g = obj.geometry;
     surface.line(XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]), obj.colour());
 }
 
-void PicturePainter::RenderCircle(PictureSurface &surface, const ShapeRecord &obj) const
+void PicturePainter::renderCircle(PictureSurface &surface, const ShapeRecord &obj) const
 {
     const double cx = obj.geometry[0];
     const double cy = obj.geometry[1];
@@ -161,11 +161,11 @@ void PicturePainter::renderRectangle(PictureSurface &surface, const ShapeRecord 
         surface.outlineRect(r, obj.colour());
 }
 
-void PicturePainter::RenderTriangle(PictureSurface &surface, const ShapeRecord &obj) const
+void PicturePainter::renderTriangle(PictureSurface &surface, const ShapeRecord &obj) const
 {
     const auto &g = obj.geometry;
     if (obj.fill && !surface.vector) {
-        RiemannFill(surface, obj);
+        riemannFill(surface, obj);
         return;
     }
     const std::array<QPoint, 3> corners{XYtoQPoint(g[0], g[1]), XYtoQPoint(g[2], g[3]), XYtoQPoint(g[4], g[5])};
@@ -178,7 +178,7 @@ void PicturePainter::RenderTriangle(PictureSurface &surface, const ShapeRecord &
     surface.line(corners[2], corners[0], obj.colour());
 }
 
-void PicturePainter::RiemannFill(PictureSurface &surface, const ShapeRecord &obj) const
+void PicturePainter::riemannFill(PictureSurface &surface, const ShapeRecord &obj) const
 {
     // Each strip paints as a filled rectangle record would.
     StripWalk walk(obj);

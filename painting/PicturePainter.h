@@ -19,14 +19,14 @@ class QPainter;
 // same rules.
 class PicturePainter {
 public:
-    PicturePainter(int width, int height, double zoomfactor = 1.0, QPointF center = QPointF(0, 0));
+    PicturePainter(int width, int height, double zoomFactor = 1.0, QPointF center = QPointF(0, 0));
 
     // One full paint pass: fills the background, draws every record the list holds when the pass
     // begins, in list order, and a one-pixel black border. It reads the records through a view, so
     // appends go on while it draws and show in the next pass. The QPainter forms draw on a raster
     // surface (QPainterSurface) with the painter's transform.
-    void paint(QPainter &qp, const RenderList &rl, const QColor &backgroundcolor);
-    void paint(QPainter &qp, const RenderList::View &records, const QColor &backgroundcolor);
+    void paint(QPainter &qp, const RenderList &rl, const QColor &backgroundColor);
+    void paint(QPainter &qp, const RenderList::View &records, const QColor &backgroundColor);
     // Records [from, to) of a view, in list order, with neither background nor border: a pass in
     // pieces, or the records appended since the last piece. Each record becomes one surface call,
     // but for a filled triangle on a raster surface: its strips, one fillRect each, and an outlined
@@ -39,8 +39,8 @@ public:
     // The two ends of a pass, for painters that draw the records themselves: the background fills
     // every pixel; the border, the one-pixel black frame along the outermost pixels, goes over
     // whatever records lie under it.
-    void paintBackground(QPainter &qp, const QColor &backgroundcolor) const;
-    void paintBackground(PictureSurface &surface, const QColor &backgroundcolor) const;
+    void paintBackground(QPainter &qp, const QColor &backgroundColor) const;
+    void paintBackground(PictureSurface &surface, const QColor &backgroundColor) const;
     void paintBorder(QPainter &qp) const;
     void paintBorder(PictureSurface &surface) const;
 
@@ -63,12 +63,12 @@ public:
     const std::array<double, 4> &screen() const { return screenBounds; }
 
 private:
-    void RenderPoint(PictureSurface &surface, const ShapeRecord &obj) const;
-    void RenderLine(PictureSurface &surface, const ShapeRecord &obj) const;
-    void RenderCircle(PictureSurface &surface, const ShapeRecord &obj) const;
+    void renderPoint(PictureSurface &surface, const ShapeRecord &obj) const;
+    void renderLine(PictureSurface &surface, const ShapeRecord &obj) const;
+    void renderCircle(PictureSurface &surface, const ShapeRecord &obj) const;
     void renderRectangle(PictureSurface &surface, const ShapeRecord &obj) const;
-    void RenderTriangle(PictureSurface &surface, const ShapeRecord &obj) const;
-    void RiemannFill(PictureSurface &surface, const ShapeRecord &obj) const;
+    void renderTriangle(PictureSurface &surface, const ShapeRecord &obj) const;
+    void riemannFill(PictureSurface &surface, const ShapeRecord &obj) const;
 
     // The pixel column of world x and the pixel row of world y, truncated toward zero as the
     // static_cast does (399.9 -> 399, -0.7 -> 0). Defined here so that every strip inlines them.
@@ -87,7 +87,7 @@ private:
 
     int w;
     int h;
-    double zoomfactor;
+    double zoomFactor;
     QPointF center;
     std::array<double, 4> screenBounds{-1, 1, -1, 1};
     double xRange = 2; // screenBounds[1] - screenBounds[0], world units

@@ -48,12 +48,12 @@ FftAnalyser::~FftAnalyser() = default;
 
 FftAnalyser::Plan &FftAnalyser::planFor(int n)
 {
-    for (const auto &p : m_plans) {
+    for (const auto &p : plans) {
         if (p->n == n)
             return *p;
     }
-    m_plans.push_back(std::make_unique<Plan>(n));
-    return *m_plans.back();
+    plans.push_back(std::make_unique<Plan>(n));
+    return *plans.back();
 }
 
 Spectrum FftAnalyser::getSpectrum(const std::vector<double> &data, double samplingfreq)

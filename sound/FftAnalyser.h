@@ -37,5 +37,5 @@ private:
     struct Plan;
     Plan &planFor(int n);
 
-    std::vector<std::unique_ptr<Plan>> m_plans;
+    std::vector<std::unique_ptr<Plan>> plans;
 };

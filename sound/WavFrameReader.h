@@ -19,15 +19,15 @@ public:
     // Opening again first closes the file open before.
     bool open(const QString &path);
     void close();
-    bool isOpen() const { return m_file.isOpen(); }
-    QString errorString() const { return m_error; }
+    bool isOpen() const { return file.isOpen(); }
+    QString errorString() const { return error; }
 
-    int channels() const { return m_header.channels; }
-    int sampleWidth() const { return m_header.sampleWidth; }
-    int sampleRate() const { return m_header.sampleRate; }
-    qint64 frameCount() const { return m_header.frames; }
-    int blockAlign() const { return m_header.blockAlign(); }
-    qint64 position() const { return m_position; }
+    int channels() const { return header.channels; }
+    int sampleWidth() const { return header.sampleWidth; }
+    int sampleRate() const { return header.sampleRate; }
+    qint64 frameCount() const { return header.frames; }
+    int blockAlign() const { return header.blockAlign(); }
+    qint64 position() const { return framesRead; }
 
     // The next n frames as stored (n × blockAlign() bytes), fewer at the end of the data, none
     // once it is used up, on an error or when the reader is closed.
@@ -39,8 +39,8 @@ public:
     bool seekFrame(qint64 frame);
 
 private:
-    QFile m_file;
-    WavHeader m_header;
-    qint64 m_position = 0; // frames already read
-    QString m_error;
+    QFile file;
+    WavHeader header;
+    qint64 framesRead = 0; // frames already read
+    QString error;
 };

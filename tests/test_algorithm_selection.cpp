@@ -78,7 +78,7 @@ bool sameRecords(const std::vector<ShapeRecord> &a, const std::vector<ShapeRecor
 // The brush's Vortex record.
 VortexState vortexOf(const Sonoquill &w)
 {
-    return std::get<VortexState>(w.session().brush().stateSnapshot().RLData);
+    return std::get<VortexState>(w.session().brush().stateSnapshot().algorithmState);
 }
 
 // A Vortex record as selecting Vortex leaves it.
@@ -125,7 +125,7 @@ void TestAlgorithmSelection::selectingTheCurrentEntryDoesNothing()
     Sonoquill w;
     QSignalSpy chunkChanges(chunkSizeCombo(w), QOverload<int>::of(&QComboBox::currentIndexChanged));
     algorithmCombo(w)->setCurrentIndex(FrequencyDots);
-    QVERIFY(std::holds_alternative<std::monostate>(w.session().brush().stateSnapshot().RLData));
+    QVERIFY(std::holds_alternative<std::monostate>(w.session().brush().stateSnapshot().algorithmState));
     QCOMPARE(chunkChanges.count(), 0);
 
     algorithmCombo(w)->setCurrentIndex(Vortex);
@@ -136,7 +136,7 @@ void TestAlgorithmSelection::selectingTheCurrentEntryDoesNothing()
     chunkChanges.clear();
 
     algorithmCombo(w)->setCurrentIndex(Vortex);
-    const auto after = std::get<VortexState>(w.session().brush().stateSnapshot().RLData);
+    const auto after = std::get<VortexState>(w.session().brush().stateSnapshot().algorithmState);
     QVERIFY(!after.firstCall);
     QCOMPARE(after.turn, drawn.turn);
     QCOMPARE(after.maxFreq, drawn.maxFreq);
@@ -181,11 +181,11 @@ void TestAlgorithmSelection::selectionResets()
     algorithmCombo(w)->setCurrentIndex(target);
 
     const BrushState state = w.session().brush().stateSnapshot();
-    QCOMPARE(int(state.RLData.index()), layout);
+    QCOMPARE(int(state.algorithmState.index()), layout);
     QCOMPARE(recordCount(w.session().picture()), records); // no reset touches the picture
     QCOMPARE(w.session().brush().currentAlgorithm.load(), Vortex + 1); // nor the algorithm of the last run
     if (!reset) {
-        const auto &kept = std::get<VortexState>(state.RLData);
+        const auto &kept = std::get<VortexState>(state.algorithmState);
         QVERIFY(!kept.firstCall);
         QCOMPARE(kept.turn, drawn.turn);
         QCOMPARE(kept.radius, drawn.radius);
@@ -194,21 +194,21 @@ void TestAlgorithmSelection::selectionResets()
     }
     // A fresh record holds its layout's initial values.
     if (layout == layoutOf<StrokeState>()) {
-        const auto &s = std::get<StrokeState>(state.RLData);
+        const auto &s = std::get<StrokeState>(state.algorithmState);
         QCOMPARE(s.x, 0.0);
         QCOMPARE(s.y, 0.0);
         QCOMPARE(s.stepAngle, 0.0);
     } else if (layout == layoutOf<VoidState>()) {
-        QCOMPARE(std::get<VoidState>(state.RLData).replayCounter, 0LL);
+        QCOMPARE(std::get<VoidState>(state.algorithmState).replayCounter, 0LL);
     } else if (layout == layoutOf<SnakeState>()) {
-        QVERIFY(std::get<SnakeState>(state.RLData).firstCall);
+        QVERIFY(std::get<SnakeState>(state.algorithmState).firstCall);
     } else if (layout == layoutOf<StackerState>()) {
-        QVERIFY(std::get<StackerState>(state.RLData).firstCall);
+        QVERIFY(std::get<StackerState>(state.algorithmState).firstCall);
     } else if (layout == layoutOf<CirclesState>()) {
-        QCOMPARE(std::get<CirclesState>(state.RLData).angle, 0.0);
+        QCOMPARE(std::get<CirclesState>(state.algorithmState).angle, 0.0);
     }
-    QVERIFY(state.TriangleList.empty());
-    QVERIFY(state.LineList.empty());
+    QVERIFY(state.triangles.empty());
+    QVERIFY(state.edges.empty());
 }
 
 // Vortex, Frequency Dots, Vortex: the second selection of Vortex starts it afresh again.
@@ -239,12 +239,12 @@ void TestAlgorithmSelection::strokeAlgorithmsShareOneRecordAndResetIt()
     Sonoquill w;
     algorithmCombo(w)->setCurrentIndex(Dynamite);
     run(w, {{440.3}, {523.7}, {611.9}});
-    const auto drawn = std::get<StrokeState>(w.session().brush().stateSnapshot().RLData);
+    const auto drawn = std::get<StrokeState>(w.session().brush().stateSnapshot().algorithmState);
     QVERIFY(drawn.x != 0 || drawn.y != 0);
     QVERIFY(drawn.stepAngle > 0);
 
     algorithmCombo(w)->setCurrentIndex(BallOfYarn);
-    const auto fresh = std::get<StrokeState>(w.session().brush().stateSnapshot().RLData);
+    const auto fresh = std::get<StrokeState>(w.session().brush().stateSnapshot().algorithmState);
     QCOMPARE(fresh.x, 0.0);
     QCOMPARE(fresh.y, 0.0);
     QCOMPARE(fresh.stepAngle, 0.0);
@@ -268,23 +268,23 @@ void TestAlgorithmSelection::triangleStoresAreEmptiedByTheirResets()
     run(w, {{440}, {660}, {880}, {550}}, 40);
     {
         const BrushState state = w.session().brush().stateSnapshot();
-        QVERIFY(!state.TriangleList.empty());
-        QVERIFY(!state.LineList.empty());
+        QVERIFY(!state.triangles.empty());
+        QVERIFY(!state.edges.empty());
     }
     algorithmCombo(w)->setCurrentIndex(ColorfulVoid);
     {
         const BrushState state = w.session().brush().stateSnapshot();
-        QVERIFY(std::holds_alternative<VoidState>(state.RLData));
-        QVERIFY(state.TriangleList.empty());
-        QVERIFY(state.LineList.empty());
+        QVERIFY(std::holds_alternative<VoidState>(state.algorithmState));
+        QVERIFY(state.triangles.empty());
+        QVERIFY(state.edges.empty());
     }
     run(w, {{440}, {660}, {880}});
-    QVERIFY(!w.session().brush().stateSnapshot().TriangleList.empty());
+    QVERIFY(!w.session().brush().stateSnapshot().triangles.empty());
     algorithmCombo(w)->setCurrentIndex(TriangleStacker);
     const BrushState state = w.session().brush().stateSnapshot();
-    QVERIFY(std::holds_alternative<StackerState>(state.RLData));
-    QVERIFY(state.TriangleList.empty());
-    QVERIFY(state.LineList.empty());
+    QVERIFY(std::holds_alternative<StackerState>(state.algorithmState));
+    QVERIFY(state.triangles.empty());
+    QVERIFY(state.edges.empty());
 }
 
 void TestAlgorithmSelection::stateOutlivesRunsAndClearImage_data()
@@ -360,7 +360,7 @@ void TestAlgorithmSelection::stateOutlivesRunsAndClearImage()
     runAll(w, second);
     QVERIFY(sameRecords(recordsOf(w.session().picture()), alone));
     if (algorithm == ColorfulVoid && firstChunks + secondChunks > 100)
-        QVERIFY(std::get<VoidState>(w.session().brush().stateSnapshot().RLData).replayCounter > 0);
+        QVERIFY(std::get<VoidState>(w.session().brush().stateSnapshot().algorithmState).replayCounter > 0);
 }
 
 void TestAlgorithmSelection::chunkSizeList_data()
@@ -464,7 +464,7 @@ void TestAlgorithmSelection::frequencyDotsRunLeftToRight()
         QCOMPARE(dot.colour(), QColor(255, 0, 0, 255));
     }
     // Frequency Dots keeps no state.
-    QVERIFY(std::holds_alternative<std::monostate>(brush.stateSnapshot().RLData));
+    QVERIFY(std::holds_alternative<std::monostate>(brush.stateSnapshot().algorithmState));
 }
 
 void TestAlgorithmSelection::frequencyDotHeight_data()

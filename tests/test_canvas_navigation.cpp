@@ -150,13 +150,13 @@ void TestCanvasNavigation::wheelZooms()
 
     CanvasFixture f;
     QVERIFY(f.ready());
-    f.canvas.zoomfactor = startZoom;
+    f.canvas.zoomFactor = startZoom;
     f.canvas.center = QPointF(0.25, -0.5);
     const int paintsBefore = f.paints.count;
 
     wheel(&f.canvas, angleDelta);
 
-    QCOMPARE(f.canvas.zoomfactor, zoom);
+    QCOMPARE(f.canvas.zoomFactor, zoom);
     QCOMPARE(f.canvas.center, QPointF(0.25, -0.5));
     QCOMPARE(f.paints.count, paintsBefore + 1); // repainted at once
 }
@@ -205,7 +205,7 @@ void TestCanvasNavigation::drag()
 
     CanvasFixture f;
     QVERIFY(f.ready());
-    f.canvas.zoomfactor = startZoom;
+    f.canvas.zoomFactor = startZoom;
     f.canvas.repaint(); // the view window of the last paint pass scales the pan
 
     const auto mouseButton = Qt::MouseButton(button);
@@ -221,7 +221,7 @@ void TestCanvasNavigation::drag()
         QCOMPARE(f.paints.count, paintsBefore + 1); // also when the zoom stays the same
     release(&f.canvas, start + by, mouseButton, Qt::NoButton);
 
-    QCOMPARE(f.canvas.zoomfactor, zoom);
+    QCOMPARE(f.canvas.zoomFactor, zoom);
     QCOMPARE(f.canvas.center.x(), center.x());
     QCOMPARE(f.canvas.center.y(), center.y());
     QCOMPARE(f.canvas.mousePosition, start + by);
@@ -284,7 +284,7 @@ void TestCanvasNavigation::dragMeasuresFromThePressAndAddsUp()
 
     move(&f.canvas, QPoint(700, 300), Qt::NoButton);
     QCOMPARE(f.canvas.center, QPointF(0.5, 0.25));
-    QCOMPARE(f.canvas.zoomfactor, 1.0);
+    QCOMPARE(f.canvas.zoomFactor, 1.0);
 }
 
 // Pressing another button keeps a left drag going; the first release of any button ends it.
@@ -340,14 +340,14 @@ void TestCanvasNavigation::resets()
     QAction *action = WindowParts::action(w, command);
     QVERIFY(action);
 
-    w.canvas()->zoomfactor = 5;
+    w.canvas()->zoomFactor = 5;
     w.canvas()->center = QPointF(0.3, -0.2);
     w.session().picture().add(makePoint(0, 0, Qt::red));
     PaintCounter paints(w.canvas());
 
     action->trigger();
 
-    QCOMPARE(w.canvas()->zoomfactor, zoom);
+    QCOMPARE(w.canvas()->zoomFactor, zoom);
     QCOMPARE(w.canvas()->center, center);
     QCOMPARE(paints.count, 1);
     const RenderList::View records = w.session().picture().view();
@@ -375,7 +375,7 @@ void TestCanvasNavigation::backgroundColourDialog()
 
     Sonoquill w;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.canvas()->backgroundcolor = before;
+    w.canvas()->backgroundColor = before;
 
     QColor openedOn;
     bool wasColourDialog = false;
@@ -401,7 +401,7 @@ void TestCanvasNavigation::backgroundColourDialog()
     QCOMPARE(replies.leftOpen, 0);
     QVERIFY(wasColourDialog);
     QCOMPARE(openedOn, QColor(Qt::white));
-    QCOMPARE(w.canvas()->backgroundcolor, after);
+    QCOMPARE(w.canvas()->backgroundColor, after);
     const QImage image = PictureProbe::renderWidget(*w.canvas());
     QCOMPARE(PictureProbe::at(image, image.width() / 2, image.height() / 2), after);
 }

@@ -32,7 +32,7 @@ QImage renderCanvas(const RenderList &rl, QSize size, const QColor &bg = backgro
 {
     PictureCanvas canvas(nullptr, rl);
     canvas.resize(size);
-    canvas.backgroundcolor = bg;
+    canvas.backgroundColor = bg;
     return PictureProbe::renderWidget(canvas);
 }
 
@@ -140,7 +140,7 @@ void TestCanvasPaint::viewWindow()
     RenderList rl;
     PictureCanvas canvas(nullptr, rl);
     canvas.resize(size);
-    canvas.zoomfactor = zoom;
+    canvas.zoomFactor = zoom;
     canvas.center = pan;
     PictureProbe::renderWidget(canvas);
     for (int i = 0; i < 4; ++i)
@@ -178,7 +178,7 @@ void TestCanvasPaint::pointsLandOnTheirPixel()
 
     PictureCanvas canvas(nullptr, rl);
     canvas.resize(size);
-    canvas.zoomfactor = zoom;
+    canvas.zoomFactor = zoom;
     canvas.center = pan;
     const QImage onScreen = PictureProbe::renderWidget(canvas);
     QCOMPARE(colourBounds(onScreen, red), QRect(pixel, QSize(1, 1)));
@@ -207,9 +207,9 @@ void TestCanvasPaint::emptyListPaintsBackgroundAndBorderOnly()
     PictureCanvas canvas(nullptr, rl);
     canvas.resize(size);
     if (bg != QColor(Qt::white))
-        canvas.backgroundcolor = bg;
+        canvas.backgroundColor = bg;
     else
-        QCOMPARE(canvas.backgroundcolor, QColor(Qt::white)); // the initial background
+        QCOMPARE(canvas.backgroundColor, QColor(Qt::white)); // the initial background
     const QImage image = PictureProbe::renderWidget(canvas);
 
     const int w = size.width(), h = size.height();

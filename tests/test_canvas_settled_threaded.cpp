@@ -31,8 +31,8 @@ QImage fullPass(const PictureCanvas &canvas, const RenderList &rl)
     QImage image(canvas.size(), canvas.picture().format());
     image.fill(Qt::transparent);
     QPainter qp(&image);
-    PicturePainter painter(canvas.width(), canvas.height(), canvas.zoomfactor, canvas.center);
-    painter.paint(qp, rl, canvas.backgroundcolor);
+    PicturePainter painter(canvas.width(), canvas.height(), canvas.zoomFactor, canvas.center);
+    painter.paint(qp, rl, canvas.backgroundColor);
     return image;
 }
 
@@ -152,13 +152,13 @@ void TestCanvasSettled::settledImageIsAFullPass()
     for (const Change change : changes) {
         switch (change) {
         case Change::Grow: grow(); break;
-        case Change::Zoom: canvas.zoomfactor *= 1.7; canvas.repaint(); break;
+        case Change::Zoom: canvas.zoomFactor *= 1.7; canvas.repaint(); break;
         case Change::Pan: canvas.center += QPointF(0.13, -0.21); canvas.repaint(); break;
         case Change::Clear: rl.clear(); canvas.update(); break;
-        case Change::Background: canvas.backgroundcolor = QColor(250, 240, 200); canvas.update(); break;
+        case Change::Background: canvas.backgroundColor = QColor(250, 240, 200); canvas.update(); break;
         case Change::Resize: canvas.resize(canvas.size() + QSize(37, -19)); break;
         case Change::ZoomThenResize:
-            canvas.zoomfactor *= 1.3;
+            canvas.zoomFactor *= 1.3;
             canvas.repaint(); // starts a redraw that the resize overtakes
             canvas.resize(canvas.size() + QSize(-23, 41));
             break;

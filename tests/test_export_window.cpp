@@ -413,7 +413,7 @@ void TestExportWindow::windowRecipeRepaints()
 
     Sonoquill window;
     window.canvas()->setFixedSize(360, 240);
-    window.canvas()->zoomfactor = 1.25;
+    window.canvas()->zoomFactor = 1.25;
     window.canvas()->center = QPointF(0.1, 0.2);
     algorithmCombo(window)->setCurrentIndex(algorithm - 1);
     const bool longChunks = algorithm == 6 || algorithm == 9;

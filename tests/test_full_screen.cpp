@@ -44,7 +44,7 @@ struct ShownWindow {
     {
         window.setGeometry(geometry);
         window.session().picture().add(makeRectangle(-0.5, 0.5, 0.5, -0.5, true, QColor(200, 0, 0)));
-        window.canvas()->zoomfactor = 3;
+        window.canvas()->zoomFactor = 3;
         window.canvas()->center = QPointF(0.2, -0.1);
     }
     bool ready()
@@ -101,7 +101,7 @@ void TestFullScreen::entersAndLeaves()
     QVERIFY(surface->findChildren<QMenuBar *>().isEmpty());
     QVERIFY(surface->findChildren<QToolBar *>().isEmpty());
     QVERIFY(surface->findChildren<QDockWidget *>().isEmpty());
-    QCOMPARE(w.canvas()->zoomfactor, 3.0);
+    QCOMPARE(w.canvas()->zoomFactor, 3.0);
     QCOMPARE(w.canvas()->center, QPointF(0.2, -0.1));
 
     QTest::keyClick(surface, static_cast<Qt::Key>(leaveKey));
@@ -110,7 +110,7 @@ void TestFullScreen::entersAndLeaves()
     QCOMPARE(w.geometry(), shown.geometry);
     QVERIFY(!w.isFullScreen());
     QVERIFY(w.menuBar()->isVisible());
-    QCOMPARE(w.canvas()->zoomfactor, 3.0);
+    QCOMPARE(w.canvas()->zoomFactor, 3.0);
     QCOMPARE(w.canvas()->center, QPointF(0.2, -0.1));
     QVERIFY(w.canvas()->isVisible());
     QTRY_COMPARE(w.canvas()->size(), w.centralWidget()->geometry().size());
@@ -135,8 +135,8 @@ void TestFullScreen::wheelAndDragWork()
     const QPoint middle = canvas->rect().center();
 
     sendWheel(canvas, middle, 120);
-    QVERIFY(canvas->zoomfactor > 3.0);
-    const double zoomed = canvas->zoomfactor;
+    QVERIFY(canvas->zoomFactor > 3.0);
+    const double zoomed = canvas->zoomFactor;
 
     const QPointF before = canvas->center;
     sendMouse(canvas, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton);
@@ -148,7 +148,7 @@ void TestFullScreen::wheelAndDragWork()
     // What was changed full screen stays changed in the window.
     action(w, "&Full Screen")->trigger();
     QVERIFY(shown.inWindow());
-    QCOMPARE(canvas->zoomfactor, zoomed);
+    QCOMPARE(canvas->zoomFactor, zoomed);
     QCOMPARE(canvas->center, panned);
 }
 
@@ -186,7 +186,7 @@ void TestFullScreen::closingTheSurfaceReturns()
     shown.surface()->close();
     QTRY_VERIFY(shown.inWindow());
     QCOMPARE(w.geometry(), shown.geometry);
-    QCOMPARE(w.canvas()->zoomfactor, 3.0);
+    QCOMPARE(w.canvas()->zoomFactor, 3.0);
 }
 
 QTEST_MAIN(TestFullScreen)

@@ -52,8 +52,8 @@ void showPicture(Sonoquill &window, QSize size, bool withShapes = true)
     if (withShapes)
         paintPicture(window.session().picture());
     window.canvas()->setFixedSize(size);
-    window.canvas()->backgroundcolor = Qt::black;
-    window.canvas()->zoomfactor = 2;
+    window.canvas()->backgroundColor = Qt::black;
+    window.canvas()->zoomFactor = 2;
     window.canvas()->center = QPointF(0.3, -0.2);
 }
 
@@ -448,7 +448,7 @@ void ImageOutputTest::copyImage()
     QFETCH(QColor, background);
 
     showPicture(*window, QSize(400, 300), withShapes);
-    window->canvas()->backgroundcolor = background;
+    window->canvas()->backgroundColor = background;
     QClipboard *clipboard = QApplication::clipboard();
     clipboard->setText(QStringLiteral("what was there before"));
 

@@ -248,9 +248,9 @@ void TestMainWindow::startUpState()
 
     // No selection handler ran: the brush state is as the brush was made.
     const BrushState state = w.session().brush().stateSnapshot();
-    QVERIFY(std::holds_alternative<std::monostate>(state.RLData));
-    QVERIFY(state.TriangleList.empty());
-    QVERIFY(state.LineList.empty());
+    QVERIFY(std::holds_alternative<std::monostate>(state.algorithmState));
+    QVERIFY(state.triangles.empty());
+    QVERIFY(state.edges.empty());
     QCOMPARE(w.session().brush().currentAlgorithm.load(), 1);
     QCOMPARE(w.session().picture().view().length(), 0);
     QVERIFY(!w.session().frequencies());
@@ -264,9 +264,9 @@ void TestMainWindow::startUpState()
     QVERIFY(!recordBlinkTimer(w)->isSingleShot());
 
     QCOMPARE(w.centralWidget(), static_cast<QWidget *>(w.canvas()));
-    QCOMPARE(w.canvas()->zoomfactor, 1.0);
+    QCOMPARE(w.canvas()->zoomFactor, 1.0);
     QCOMPARE(w.canvas()->center, QPointF(0, 0));
-    QCOMPARE(w.canvas()->backgroundcolor, QColor(Qt::white));
+    QCOMPARE(w.canvas()->backgroundColor, QColor(Qt::white));
     QVERIFY(!w.menuBar()->isNativeMenuBar());
     QVERIFY(w.acceptDrops());
 }
@@ -474,12 +474,12 @@ void TestMainWindow::viewResets()
 
     Sonoquill w;
     w.canvas()->center = QPointF(0.25, -0.5);
-    w.canvas()->zoomfactor = 3.0;
+    w.canvas()->zoomFactor = 3.0;
     QAction *action = WindowParts::action(w, command);
     QVERIFY(action);
     action->trigger();
     QCOMPARE(w.canvas()->center, center);
-    QCOMPARE(w.canvas()->zoomfactor, zoom);
+    QCOMPARE(w.canvas()->zoomFactor, zoom);
 }
 
 void TestMainWindow::stopCommandsEndTheRecordingTitle_data()
@@ -701,18 +701,18 @@ void TestMainWindow::clearImage()
     algorithmCombo(w)->setCurrentIndex(6); // Vortex, which keeps state
     w.session().picture().add(makeRectangle(-3, 3, 3, -3, true, Qt::red));
     w.session().picture().add(makePoint(0, 0, Qt::blue));
-    w.canvas()->zoomfactor = 3;
+    w.canvas()->zoomFactor = 3;
     w.canvas()->center = QPointF(0.2, 0.1);
     const QColor background(30, 160, 90);
-    w.canvas()->backgroundcolor = background;
+    w.canvas()->backgroundColor = background;
 
     QTest::mouseClick(button(w, "Clear Image"), Qt::LeftButton);
 
     QCOMPARE(w.session().picture().view().length(), 0);
-    QCOMPARE(w.canvas()->zoomfactor, 3.0);
+    QCOMPARE(w.canvas()->zoomFactor, 3.0);
     QCOMPARE(w.canvas()->center, QPointF(0.2, 0.1));
-    QCOMPARE(w.canvas()->backgroundcolor, background);
-    QVERIFY(std::holds_alternative<VortexState>(w.session().brush().stateSnapshot().RLData));
+    QCOMPARE(w.canvas()->backgroundColor, background);
+    QVERIFY(std::holds_alternative<VortexState>(w.session().brush().stateSnapshot().algorithmState));
 
     const QImage image = PictureProbe::renderWidget(*w.canvas());
     const int w_ = image.width(), h = image.height();

@@ -156,7 +156,7 @@ void ShapeOriginWindowTest::renderFile(const QString &path)
 QPoint ShapeOriginWindowTest::dotPixel(int index, double frequency) const
 {
     const PictureCanvas *canvas = window->canvas();
-    const PicturePainter painter(canvas->width(), canvas->height(), canvas->zoomfactor, canvas->center);
+    const PicturePainter painter(canvas->width(), canvas->height(), canvas->zoomFactor, canvas->center);
     return painter.XYtoQPoint(2.0 * index / chunks - 1, frequency / 2000 - 0.5);
 }
 
@@ -299,7 +299,7 @@ void ShapeOriginWindowTest::leftDragStillPans()
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(340, 290));
     QVERIFY(!openMenu(canvas));
     QCOMPARE(canvas->center, QPointF(40 * unitsPerPixel, -10 * unitsPerPixel));
-    QCOMPARE(canvas->zoomfactor, 1.0);
+    QCOMPARE(canvas->zoomFactor, 1.0);
 
     // A right press that moves before its release is no click either.
     QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier, QPoint(300, 300));

@@ -196,7 +196,7 @@ void TestTriangleStacker::validPoint()
 {
     QFETCH(BrushPoint, point);
     QFETCH(bool, valid);
-    QCOMPARE(ValidPoint(point), valid);
+    QCOMPARE(isValidPoint(point), valid);
 }
 
 void TestTriangleStacker::validTriangle_data()
@@ -224,7 +224,7 @@ void TestTriangleStacker::validTriangle()
     QFETCH(std::vector<BrushTriangle>, built);
     QFETCH(BrushTriangle, candidate);
     QFETCH(bool, valid);
-    QCOMPARE(ValidTriangle(candidate, built), valid);
+    QCOMPARE(isValidTriangle(candidate, built), valid);
 }
 
 void TestTriangleStacker::apexOutsideTheBoxDropsTheEdge_data()
@@ -364,7 +364,7 @@ void TestTriangleStacker::grownMeshNeverCrossesItself()
         // Messages are built only on failure: this loop runs millions of checks.
         for (const BrushTriangle &tri : t)
             for (const BrushPoint &p : tri)
-                if (!ValidPoint(p))
+                if (!isValidPoint(p))
                     QFAIL(qPrintable(QString("seed %1: vertex %2").arg(seed).arg(show(p))));
         for (size_t i = 0; i < t.size(); ++i)
             for (size_t j = i + 1; j < t.size(); ++j)

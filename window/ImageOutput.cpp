@@ -112,7 +112,7 @@ void paintPage(QPrinter &printer, QWidget &window, const RenderList &rl, const P
     PictureCanvas sheet(&window, rl);
     const QSize size = printCanvasSize(printer.resolution(), canvas.size());
     sheet.setFixedSize(size);
-    sheet.zoomfactor = canvas.zoomfactor;
+    sheet.zoomFactor = canvas.zoomFactor;
     sheet.center = canvas.center;
     QPixmap pixmap(size);
     sheet.render(&pixmap);

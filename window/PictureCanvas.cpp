@@ -56,7 +56,7 @@ PictureCanvas::Look PictureCanvas::currentLook(std::uint64_t generation) const
 
 PictureView PictureCanvas::currentView() const
 {
-    return {size(), zoomfactor, center, backgroundcolor, false};
+    return {size(), zoomFactor, center, backgroundColor, false};
 }
 
 bool PictureCanvas::settled() const
@@ -74,12 +74,12 @@ bool PictureCanvas::paintingOnScreen() const
 
 void PictureCanvas::paintEvent(QPaintEvent *)
 {
-    PicturePainter painter(width(), height(), zoomfactor, center);
+    PicturePainter painter(width(), height(), zoomFactor, center);
     screen = painter.screen();
     QPainter qp(this);
     if (!paintingOnScreen()) {
         // A render into a pixmap or image: its own full pass, whatever the screen shows.
-        painter.paint(qp, renderList, backgroundcolor);
+        painter.paint(qp, renderList, backgroundColor);
         return;
     }
     if (width() <= 0 || height() <= 0)
@@ -181,10 +181,10 @@ void PictureCanvas::stopRedraw()
 
 void PictureCanvas::clampZoom()
 {
-    if (zoomfactor < minZoom)
-        zoomfactor = minZoom;
-    if (zoomfactor > maxZoom)
-        zoomfactor = maxZoom;
+    if (zoomFactor < minZoom)
+        zoomFactor = minZoom;
+    if (zoomFactor > maxZoom)
+        zoomFactor = maxZoom;
 }
 
 void PictureCanvas::wheelEvent(QWheelEvent *event)
@@ -192,7 +192,7 @@ void PictureCanvas::wheelEvent(QWheelEvent *event)
     // Qt 5's delta(): the turn along the dominant axis in eighths of a degree.
     const QPoint turn = event->angleDelta();
     const int d = qAbs(turn.x()) > qAbs(turn.y()) ? turn.x() : turn.y();
-    zoomfactor *= 1 + d / 5000.0;
+    zoomFactor *= 1 + d / 5000.0;
     clampZoom();
     repaint();
 }
@@ -230,7 +230,7 @@ void PictureCanvas::mouseMoveEvent(QMouseEvent *event)
     if (!mouseDown)
         return;
     if (QApplication::keyboardModifiers() == Qt::ControlModifier) {
-        zoomfactor *= 1 + (dx + dy) / 100.0;
+        zoomFactor *= 1 + (dx + dy) / 100.0;
         clampZoom();
     } else {
         const double xr = screen[1] - screen[0];
@@ -241,12 +241,12 @@ void PictureCanvas::mouseMoveEvent(QMouseEvent *event)
     repaint();
 }
 
-void PictureCanvas::SetBackCol()
+void PictureCanvas::chooseBackgroundColor()
 {
     const QColor chosen = QColorDialog::getColor();
     // A cancelled dialog gives an invalid colour; the background then stays as it was.
     if (chosen.isValid())
-        backgroundcolor = chosen;
+        backgroundColor = chosen;
     update();
 }
 
@@ -258,20 +258,20 @@ void PictureCanvas::resetCenter()
 
 void PictureCanvas::resetZoom()
 {
-    zoomfactor = 1;
+    zoomFactor = 1;
     repaint();
 }
 
 void PictureCanvas::resetCenterAndZoom()
 {
     center = QPointF(0, 0);
-    zoomfactor = 1;
+    zoomFactor = 1;
     repaint();
 }
 
 std::optional<ShapeRecord> PictureCanvas::shapeAt(QPoint pos) const
 {
-    const PicturePainter painter(width(), height(), zoomfactor, center);
+    const PicturePainter painter(width(), height(), zoomFactor, center);
     ShapeHitTest hits(painter);
     const RenderList::View records = renderList.view();
     const std::optional<int> position = hits.topmostAt(records, pos);
@@ -298,7 +298,7 @@ void PictureCanvas::paintOutline(QPainter &qp, const PicturePainter &painter, co
         return;
     // Each record's pixel box, a little wider, in the colour opposite the background: visible over
     // the record and around it.
-    const QColor &b = backgroundcolor;
+    const QColor &b = backgroundColor;
     qp.setPen(QPen(QColor(255 - b.red(), 255 - b.green(), 255 - b.blue()), 2, Qt::DashLine));
     qp.setBrush(Qt::NoBrush);
     for (int i = 0; i < records.length(); ++i) {

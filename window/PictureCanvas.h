@@ -43,11 +43,11 @@ public:
     PictureCanvas(QWidget *parent, const RenderList &source);
     ~PictureCanvas() override;
 
-    double zoomfactor = 1.0; // in [1, 1000]
+    double zoomFactor = 1.0; // in [1, 1000]
     QPointF center{0, 0};    // pan offset, world units
     QPoint mousePosition{0, 0};
     bool mouseDown = false;
-    QColor backgroundcolor = QColor::fromRgbF(1, 1, 1, 1);
+    QColor backgroundColor = QColor::fromRgbF(1, 1, 1, 1);
     // Threads that paint the bands of a full redraw at once (see paintInBands); from the next redraw on.
     int redrawThreads = redrawThreadsForThisMachine();
     // View window [xmin, xmax, ymin, ymax] as the last paint pass computed it.
@@ -76,7 +76,7 @@ signals:
     void shapeMenuRequested(QPoint pos);
 
 public slots:
-    void SetBackCol();
+    void chooseBackgroundColor();
     void resetCenter();
     void resetZoom();
     void resetCenterAndZoom();

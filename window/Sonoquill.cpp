@@ -128,7 +128,7 @@ void Sonoquill::initializeUI()
     clearButton = makeButton(QStringLiteral("Clear Image"), QStringLiteral("Background-color: #d1e7f0"));
     connect(clearButton, &QPushButton::clicked, this, &Sonoquill::clearImage);
     backgroundButton = makeButton(QStringLiteral("Background Color"), QStringLiteral("Background-color: #fac8c9"));
-    connect(backgroundButton, &QPushButton::clicked, pictureCanvas, &PictureCanvas::SetBackCol);
+    connect(backgroundButton, &QPushButton::clicked, pictureCanvas, &PictureCanvas::chooseBackgroundColor);
     openDirectoryButton = makeButton(QStringLiteral("Open Directory"), QStringLiteral("Background-color: #f5f0d0"));
     connect(openDirectoryButton, &QPushButton::clicked, this, &Sonoquill::openDirectory);
 

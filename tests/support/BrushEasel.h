@@ -44,5 +44,5 @@ struct BrushEasel {
     std::vector<ShapeRecord> records() const { return recordsOf(rl); }
 
     // The brush's state record in the layout `State` of the selected algorithm.
-    template <class State> State state() const { return std::get<State>(brush.stateSnapshot().RLData); }
+    template <class State> State state() const { return std::get<State>(brush.stateSnapshot().algorithmState); }
 };
