@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -152,6 +154,8 @@ private slots:
     void addedItemsHaveTheirOwnLetters();
     void actionTable_data();
     void actionTable();
+    void shortcutsRunTheirCommands_data();
+    void shortcutsRunTheirCommands();
     void commandsOpenTheirWindows_data();
     void commandsOpenTheirWindows();
     void viewResets_data();
@@ -411,6 +415,37 @@ void TestMainWindow::actionTable()
     QVERIFY(!action->icon().isNull());
     // The icon is the picture of that file.
     QCOMPARE(iconImage(action->icon()), iconImage(QIcon(file)));
+}
+
+void TestMainWindow::shortcutsRunTheirCommands_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("opens"); // the title of the modal window; "" for the clipboard copy
+
+    QTest::newRow("Ctrl+O asks for a file") << int(Qt::Key_O) << "Open Wav File";
+    QTest::newRow("Ctrl+P asks for a printer") << int(Qt::Key_P) << "Print";
+    QTest::newRow("Ctrl+C copies the picture") << int(Qt::Key_C) << "";
+}
+
+// The keys the menus show run their commands in the window.
+void TestMainWindow::shortcutsRunTheirCommands()
+{
+    QFETCH(int, key);
+    QFETCH(QString, opens);
+
+    Sonoquill w;
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->setText(QStringLiteral("what was there before"));
+    QStringList titles;
+    DialogReplies replies([&titles](QWidget *modal) {
+        titles << modal->windowTitle();
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    });
+    QTest::keyClick(&w, static_cast<Qt::Key>(key), Qt::ControlModifier);
+    QCOMPARE(titles, opens.isEmpty() ? QStringList() : QStringList{opens});
+    QCOMPARE(clipboard->mimeData()->hasImage(), opens.isEmpty());
 }
 
 void TestMainWindow::commandsOpenTheirWindows_data()
