@@ -109,7 +109,11 @@ VideoWriter::WriteResult VideoWriter::write(const QString &videoPath, const std:
     switch (analysis.outcome) {
     case AnalysisOutcome::Done: break;
     case AnalysisOutcome::Abandoned: return WriteResult{Outcome::Cancelled, std::nullopt, {}};
-    case AnalysisOutcome::Unreadable: return failed(cannotLoad);
+    case AnalysisOutcome::Unreadable:
+        // The file opened above, so the analysis knows why it stopped (memory, a decoder's error).
+        return failed(analysis.reason.isEmpty()
+                          ? cannotLoad
+                          : QStringLiteral("The file %1 could not be loaded: %2.").arg(soundPath, analysis.reason));
     }
     const QString warning = analysis.damagedAt ? damageWarning(soundPath, *analysis.damagedAt) : QString();
 
