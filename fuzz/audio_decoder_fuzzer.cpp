@@ -21,6 +21,8 @@ extern "C" {
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     av_log_set_level(AV_LOG_QUIET);
+    // As the programs do: a size field must not make FFmpeg take more at once.
+    AudioDecoder::limitLibraryAllocations();
     return 0;
 }
 

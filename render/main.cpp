@@ -16,6 +16,7 @@
 #include "render/OutputCheck.h"
 #include "render/RenderOptions.h"
 #include "runs/RenderJob.h"
+#include "sound/AudioDecoder.h"
 
 #include <QDir>
 #include <QFile>
@@ -320,6 +321,7 @@ int main(int argc, char *argv[])
     removeTemporariesOnSignals();
     qInstallMessageHandler(qtMessage);
     VideoEncoder::silenceLibraryLog();
+    AudioDecoder::limitLibraryAllocations();
     // Painting needs a GUI application but never a screen: whatever platform the surroundings
     // name (xcb or wayland without a display would abort), the renderer paints offscreen.
     qputenv("QT_QPA_PLATFORM", "offscreen");

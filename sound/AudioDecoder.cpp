@@ -11,6 +11,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -313,4 +314,9 @@ QString formatSoundTime(double seconds)
         .arg(millis / 60000)
         .arg(millis / 1000 % 60, 2, 10, QLatin1Char('0'))
         .arg(millis % 1000, 3, 10, QLatin1Char('0'));
+}
+
+void AudioDecoder::limitLibraryAllocations()
+{
+    av_max_alloc(maxLibraryAllocation);
 }

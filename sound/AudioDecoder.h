@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,6 +35,16 @@ public:
     ~AudioDecoder();
     AudioDecoder(const AudioDecoder &) = delete;
     AudioDecoder &operator=(const AudioDecoder &) = delete;
+
+    // The most FFmpeg's libraries may allocate at once in the programs, in bytes: above the largest
+    // plane of the largest video frame (36 MB), far below what a size field in a few kilobytes of
+    // header can claim (a WAV file's LIST chunk asking for 1.6 GB, zeroed before the demuxer finds
+    // the file short).
+    static constexpr std::size_t maxLibraryAllocation = std::size_t(64) << 20;
+    // Caps each of FFmpeg's allocations in this process at maxLibraryAllocation, so such a file
+    // fails to open instead of taking the memory. Process-wide: call once at start-up, before any
+    // thread uses FFmpeg.
+    static void limitLibraryAllocations();
 
     // Opens the file and decodes up to its first sound, so the layout below is known. False with
     // a one-line reason (errorString()) when it holds no decodable sound: not a file, no known

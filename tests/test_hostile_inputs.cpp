@@ -4,6 +4,7 @@
 // operations, the file analysis and the decoding of any format under a memory limit.
 
 #include "window/FileInformation.h"
+#include "sound/AudioDecoder.h"
 #include "sound/ChunkAnalysis.h"
 #include "sound/SoundFileCheck.h"
 #include "sound/SoundSource.h"
@@ -100,6 +101,7 @@ class TestHostileInputs : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void specialFiles_data();
     void specialFiles();
     void hugeChannelCount_data();
@@ -110,6 +112,12 @@ private slots:
 private:
     QTemporaryDir m_dir;
 };
+
+// As the programs do at start-up: a size field must not make FFmpeg take gigabytes at once.
+void TestHostileInputs::initTestCase()
+{
+    AudioDecoder::limitLibraryAllocations();
+}
 
 void TestHostileInputs::specialFiles_data()
 {

@@ -1,3 +1,4 @@
+#include "sound/AudioDecoder.h"
 #include "window/Sonoquill.h"
 #include "window/StyleSheet.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char *argv[])
 {
     // Must be set before any toolkit object exists.
     qputenv("QT_MAC_WANTS_LAYER", "1");
+    AudioDecoder::limitLibraryAllocations();
     QApplication app(argc, argv);
     Sonoquill window; // shows itself at the end of its construction
     app.setStyleSheet(applicationStyleSheet());
