@@ -439,11 +439,10 @@ void TestVideoWriter::fullDiskEndsBothThreads()
     settings.view.size = QSize(320, 240);
     settings.crf = 0; // large frames, so the limit is met while frames are still painted
     qint64 lastDone = 0;
-    VideoWriter::WriteResult result;
-    {
+    const VideoWriter::WriteResult result = [&] {
         const FileSizeLimit full(room);
-        result = VideoWriter(settings, [&](qint64 done, qint64) { lastDone = done; }).write(video);
-    }
+        return VideoWriter(settings, [&](qint64 done, qint64) { lastDone = done; }).write(video);
+    }();
     QVERIFY(result.outcome == VideoWriter::Outcome::Failed);
     QCOMPARE(failureText(result.failure), QStringLiteral("The file %1 could not be saved.").arg(video));
     QVERIFY2(lastDone < 120, qPrintable(QStringLiteral("%1 frames written").arg(lastDone)));
