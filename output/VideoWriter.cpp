@@ -75,6 +75,9 @@ VideoWriter::WriteResult VideoWriter::write(const QString &videoPath, const std:
     const QString &soundPath = settings.run.input;
     const auto failed = [](const QString &reason) { return WriteResult{Outcome::Failed, Failure{reason}, {}}; };
     const QString cannotLoad = QStringLiteral("The file %1 could not be loaded.").arg(soundPath);
+    const auto cannotLoadBecause = [&](const QString &why) {
+        return QStringLiteral("The file %1 could not be loaded: %2.").arg(soundPath, why);
+    };
     const QString cannotSave = QStringLiteral("The file %1 could not be saved.").arg(videoPath);
 
     const std::optional<VideoEncoder::Container> container = VideoEncoder::containerForPath(videoPath);
@@ -102,7 +105,7 @@ VideoWriter::WriteResult VideoWriter::write(const QString &videoPath, const std:
 
     SoundFrames reader;
     if (!reader.open(soundPath))
-        return failed(QStringLiteral("The file %1 could not be loaded: %2.").arg(soundPath, reader.errorString()));
+        return failed(cannotLoadBecause(reader.errorString()));
     const int rate = reader.sampleRate();
     GrowingPicture picture(settings, rate);
     const SoundAnalysis analysis = picture.analyse(soundPath, cancel);
@@ -111,9 +114,7 @@ VideoWriter::WriteResult VideoWriter::write(const QString &videoPath, const std:
     case AnalysisOutcome::Abandoned: return WriteResult{Outcome::Cancelled, std::nullopt, {}};
     case AnalysisOutcome::Unreadable:
         // The file opened above, so the analysis knows why it stopped (memory, a decoder's error).
-        return failed(analysis.reason.isEmpty()
-                          ? cannotLoad
-                          : QStringLiteral("The file %1 could not be loaded: %2.").arg(soundPath, analysis.reason));
+        return failed(analysis.reason.isEmpty() ? cannotLoad : cannotLoadBecause(analysis.reason));
     }
     const QString warning = analysis.damagedAt ? damageWarning(soundPath, *analysis.damagedAt) : QString();
 

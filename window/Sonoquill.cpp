@@ -137,7 +137,6 @@ void Sonoquill::initializeUI()
     algorithmChoice->setObjectName(QStringLiteral("algorithm"));
     fileChoice = new PathComboBox(this);
     fileChoice->setObjectName(QStringLiteral("fileChoice"));
-    fileChoice->addItems(choicePaths);
     for (const AlgorithmInfo &info : algorithmCatalogue())
         algorithmChoice->addItem(QString::fromLatin1(info.name));
     // Connected only now, so filling the combos at start-up runs no handler.
